@@ -1,0 +1,78 @@
+#pragma once
+// The application context: the immutable record that the build generates from
+// the manifest, the capability files and the front-end folder. It is rebuilt
+// once at start-up and handed to the application; nothing changes it later.
+
+#include <casement/assets.hpp>
+#include <casement/semver.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace casement {
+
+// A window declared in the manifest (applications may also declare none and
+// create their windows in code).
+struct WindowConfig {
+  std::string label;
+  std::string url;
+  std::string title;
+};
+
+struct Capability {
+  std::string identifier;
+  std::vector<std::string> windows;      // label globs
+  std::vector<std::string> webviews;     // label globs
+  bool local = true;                     // admits the local origin's pages
+  std::vector<std::string> remote_urls;  // URL patterns, constructor-string form
+  std::vector<std::string> permissions;  // permission identifiers, e.g. "core:default"
+};
+
+struct Config {
+  std::string product_name;
+  SemVer version;
+  std::string identifier;  // reverse-DNS; names the per-user data folder
+  std::string dev_url;     // used only by development builds
+  std::string frontend_dist;
+  std::vector<WindowConfig> windows;
+  bool with_global_page_api = false;
+  std::optional<std::string> csp;
+  std::optional<std::string> dev_csp;
+  std::vector<std::string> capability_refs;
+  std::string pattern = "direct";
+  bool local_file_protocol = false;
+  std::vector<std::string> bundle_icons;
+  std::map<std::string, nlohmann::json> plugins;  // plug-in name -> its manifest section
+};
+
+struct PackageInfo {
+  std::string name;
+  SemVer version;
+  std::string authors;
+  std::string description;
+  std::string package_name;
+};
+
+// Raw RGBA pixels, rows top to bottom, 4 bytes a pixel.
+struct RgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::span<const std::uint8_t> rgba;
+};
+
+struct Context {
+  Config config;
+  PackageInfo package_info;
+  AssetTable assets;
+  RgbaImage default_window_icon;
+  std::span<const std::uint8_t> tray_icon_png;
+  std::vector<Capability> capabilities;
+};
+
+}  // namespace casement
