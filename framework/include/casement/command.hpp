@@ -1,0 +1,48 @@
+#pragma once
+// Page-to-native command calls.
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace casement {
+
+// Where the calling page comes from: the application's local origin, or a
+// remote page known by its full URL. Established by the native side, never
+// taken from the page.
+struct LocalPage {};
+struct RemotePage {
+  std::string url;
+};
+using PageContext = std::variant<LocalPage, RemotePage>;
+
+// Answers a call exactly once; later answers are ignored.
+class Responder {
+ public:
+  using Sink = std::function<void(bool ok, nlohmann::json value)>;
+  explicit Responder(Sink sink);
+
+  void resolve(nlohmann::json value);
+  void reject(std::string message);
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+struct CommandCall {
+  std::string name;
+  nlohmann::json args = nlohmann::json::object();
+  std::string window_label;
+  PageContext page;
+  Responder responder;
+};
+
+// The application's command handler. Returns whether it took the call; a call
+// not taken is refused with "Command <name> not found".
+using CommandHandler = std::function<bool(CommandCall&)>;
+
+}  // namespace casement

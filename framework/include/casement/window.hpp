@@ -1,0 +1,93 @@
+#pragma once
+// Windows with a web view: built once with a WindowBuilder, then reached
+// through Window handles, which any thread may use. Requests made off the
+// event-loop thread are posted to it and not awaited.
+
+#include <casement/result.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace casement {
+
+class AppHandle;
+namespace url {
+class Url;
+}
+namespace detail {
+struct WindowState;
+}
+
+// What a window shows first: a page of the network, or a local asset.
+struct ExternalUrl {
+  std::string url;
+};
+struct LocalAsset {
+  std::string path;
+};
+using WindowUrl = std::variant<ExternalUrl, LocalAsset>;
+
+enum class WindowEventKind { close_requested, resized, moved, focused, unfocused, destroyed, other };
+
+class WindowEvent {
+ public:
+  explicit WindowEvent(WindowEventKind kind) : kind_(kind) {}
+
+  WindowEventKind kind() const { return kind_; }
+  // For close_requested: keep the window; the close does not happen.
+  void prevent_close() { close_prevented_ = true; }
+  bool close_prevented() const { return close_prevented_; }
+
+ private:
+  WindowEventKind kind_;
+  bool close_prevented_ = false;
+};
+
+using WindowEventHandler = std::function<void(WindowEvent&)>;
+
+// Asked before the web view follows a navigation of its main frame; true
+// lets it go ahead.
+using NavigationHook = std::function<bool(const url::Url&)>;
+
+enum class ScriptFrames { main_frame_only, all_frames };
+
+class Window {
+ public:
+  explicit Window(std::shared_ptr<detail::WindowState> state);
+
+  const std::string& label() const;
+  void on_window_event(WindowEventHandler handler);
+
+  Result<void> navigate(const url::Url& target);
+  Result<void> hide();
+  Result<void> show();
+  Result<void> unminimize();
+  Result<void> set_focus();
+
+ private:
+  std::shared_ptr<detail::WindowState> state_;
+};
+
+class WindowBuilder {
+ public:
+  WindowBuilder(AppHandle app, std::string label, WindowUrl url);
+  ~WindowBuilder();
+
+  WindowBuilder& title(std::string title);
+  WindowBuilder& inner_size(int width, int height);
+  WindowBuilder& min_inner_size(int width, int height);
+  WindowBuilder& user_agent(std::string user_agent);
+  WindowBuilder& initialization_script(std::string script, ScriptFrames frames);
+  WindowBuilder& on_navigation(NavigationHook hook);
+
+  Result<Window> build();
+
+ private:
+  struct Settings;
+  std::unique_ptr<Settings> settings_;
+};
+
+}  // namespace casement

@@ -1,0 +1,9 @@
+#include "process.hpp"
+
+#include "../named_plugin.hpp"
+
+namespace casement::process {
+
+std::unique_ptr<Plugin> init() { return std::make_unique<plugins::NamedPlugin>("process"); }
+
+}  // namespace casement::process

@@ -1,0 +1,39 @@
+#include "local_origin.hpp"
+
+#include <array>
+#include <utility>
+
+namespace casement::detail {
+
+std::string mime_type_for(std::string_view key) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> types{{
+      {".html", "text/html"},
+      {".htm", "text/html"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".ico", "image/x-icon"},
+      {".txt", "text/plain"},
+      {".wasm", "application/wasm"},
+      {".woff2", "font/woff2"},
+  }};
+  for (const auto& [extension, type] : types) {
+    if (key.ends_with(extension)) return std::string(type);
+  }
+  return "application/octet-stream";
+}
+
+std::optional<LocalResponse> serve_local(const AssetTable& assets, std::string_view path) {
+  if (path != "/" && !path.empty()) {
+    if (auto exact = assets.get(path)) return LocalResponse{std::move(*exact), mime_type_for(path)};
+  }
+  // Every other answer is one of the HTML fallbacks.
+  auto page = assets.resolve(path.empty() ? "/" : path);
+  if (!page) return std::nullopt;
+  return LocalResponse{std::move(*page), "text/html"};
+}
+
+}  // namespace casement::detail

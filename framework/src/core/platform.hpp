@@ -1,0 +1,75 @@
+#pragma once
+// The seam between the platform-neutral core and a platform back end. The
+// core decides; a back end only carries out. One back end is linked in.
+
+#include <casement/context.hpp>
+#include <casement/result.hpp>
+#include <casement/window.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace casement::detail {
+
+struct PageScript {
+  std::string source;
+  ScriptFrames frames;
+};
+
+// Everything a back end needs to build one window, already checked.
+struct WindowSpec {
+  std::string label;
+  std::string url;  // absolute URL of the first page
+  std::string title;
+  int width = 800;
+  int height = 600;
+  int min_width = 0;
+  int min_height = 0;
+  std::string user_agent;  // empty: the engine's own
+  std::vector<PageScript> scripts;
+  // Main-frame navigations; true lets the navigation go ahead.
+  std::function<bool(std::string_view url)> decide_navigation;
+  std::function<void(WindowEvent&)> on_event;
+};
+
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+  // All of these run on the event-loop thread.
+  virtual void navigate(const std::string& url) = 0;
+  virtual void hide() = 0;
+  virtual void show() = 0;
+  virtual void unminimize() = 0;
+  virtual void set_focus() = 0;
+};
+
+struct PlatformHooks {
+  // Called once, on the loop thread, when the loop has started.
+  std::function<void()> started;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Runs the event loop until quit(); errors when it cannot start.
+  virtual Result<void> run(PlatformHooks hooks) = 0;
+  virtual void quit() = 0;
+
+  // Runs `work` on the loop thread later; callable from any thread.
+  virtual void post(std::function<void()> work) = 0;
+  virtual bool on_loop_thread() const = 0;
+
+  virtual Result<std::unique_ptr<NativeWindow>> create_window(WindowSpec spec) = 0;
+
+  // The URL of a local asset path, on the back end's local origin.
+  virtual std::string local_url(std::string_view path) const = 0;
+};
+
+// Provided by the back end that is linked in.
+std::unique_ptr<Platform> make_platform(const Context& context);
+
+}  // namespace casement::detail

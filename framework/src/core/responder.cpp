@@ -1,0 +1,25 @@
+#include <casement/command.hpp>
+
+#include <atomic>
+
+namespace casement {
+
+struct Responder::State {
+  Sink sink;
+  std::atomic<bool> answered = false;
+
+  void answer(bool ok, nlohmann::json value) {
+    if (answered.exchange(true)) return;
+    if (sink) sink(ok, std::move(value));
+  }
+};
+
+Responder::Responder(Sink sink) : state_(std::make_shared<State>()) {
+  state_->sink = std::move(sink);
+}
+
+void Responder::resolve(nlohmann::json value) { state_->answer(true, std::move(value)); }
+
+void Responder::reject(std::string message) { state_->answer(false, std::move(message)); }
+
+}  // namespace casement

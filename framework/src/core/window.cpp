@@ -1,0 +1,175 @@
+#include "app_state.hpp"
+
+#include <casement/app.hpp>
+#include <casement/url/url.hpp>
+#include <casement/window.hpp>
+
+namespace casement {
+
+struct WindowBuilder::Settings {
+  AppHandle app;
+  detail::WindowSpec spec;
+  WindowUrl url;
+  NavigationHook navigation_hook;
+};
+
+WindowBuilder::WindowBuilder(AppHandle app, std::string label, WindowUrl url)
+    : settings_(std::make_unique<Settings>(Settings{std::move(app), {}, std::move(url), {}})) {
+  settings_->spec.label = std::move(label);
+}
+
+WindowBuilder::~WindowBuilder() = default;
+
+WindowBuilder& WindowBuilder::title(std::string title) {
+  settings_->spec.title = std::move(title);
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::inner_size(int width, int height) {
+  settings_->spec.width = width;
+  settings_->spec.height = height;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::min_inner_size(int width, int height) {
+  settings_->spec.min_width = width;
+  settings_->spec.min_height = height;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::user_agent(std::string user_agent) {
+  settings_->spec.user_agent = std::move(user_agent);
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::initialization_script(std::string script, ScriptFrames frames) {
+  settings_->spec.scripts.push_back({std::move(script), frames});
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::on_navigation(NavigationHook hook) {
+  settings_->navigation_hook = std::move(hook);
+  return *this;
+}
+
+namespace {
+
+Result<std::string> first_page_url(const detail::Platform& platform, const WindowUrl& url) {
+  if (const auto* local = std::get_if<LocalAsset>(&url)) return platform.local_url(local->path);
+  const auto& external = std::get<ExternalUrl>(url).url;
+  auto parsed = url::Url::parse(external);
+  if (!parsed) return Error{"invalid window URL \"" + external + "\": " + parsed.error().message};
+  return parsed.value().href();
+}
+
+// A destroyed window is no longer found by its label. Dropped later, on the
+// loop, since the back end is still inside the window's own callback.
+void forget_window(const std::shared_ptr<detail::WindowState>& window) {
+  auto app = window->app.lock();
+  if (!app) return;
+  app->platform->post([app, window] {
+    std::lock_guard lock(app->windows_mutex);
+    auto found = app->windows.find(window->label);
+    if (found != app->windows.end() && found->second == window) app->windows.erase(found);
+  });
+}
+
+// A navigation the engine reports is checked by the hook; a URL that does
+// not parse is never followed.
+std::function<bool(std::string_view)> navigation_decider(NavigationHook hook) {
+  if (!hook) return [](std::string_view) { return true; };
+  return [hook = std::move(hook)](std::string_view text) {
+    auto parsed = url::Url::try_parse(text);
+    return parsed && hook(*parsed);
+  };
+}
+
+}  // namespace
+
+Result<Window> WindowBuilder::build() {
+  auto& app = settings_->app.state();
+  auto& platform = *app.platform;
+  auto& spec = settings_->spec;
+  if (!platform.on_loop_thread()) return Error{"windows are built on the event-loop thread"};
+
+  auto url = first_page_url(platform, settings_->url);
+  if (!url) return url.error();
+  spec.url = std::move(url.value());
+
+  auto state = std::make_shared<detail::WindowState>();
+  state->label = spec.label;
+  {
+    std::lock_guard lock(app.windows_mutex);
+    if (app.windows.contains(spec.label)) {
+      return Error{"a window with the label \"" + spec.label + "\" already exists"};
+    }
+  }
+
+  spec.decide_navigation = navigation_decider(std::move(settings_->navigation_hook));
+  spec.on_event = [weak = std::weak_ptr(state)](WindowEvent& event) {
+    auto window = weak.lock();
+    if (!window) return;
+    WindowEventHandler handler;
+    {
+      std::lock_guard lock(window->handler_mutex);
+      handler = window->event_handler;
+    }
+    if (handler) handler(event);
+    if (event.kind() == WindowEventKind::destroyed) forget_window(window);
+  };
+
+  auto native = platform.create_window(std::move(spec));
+  if (!native) return native.error();
+  state->native = std::move(native.value());
+  state->app = settings_->app.state().shared_from_this();
+
+  std::lock_guard lock(app.windows_mutex);
+  app.windows.emplace(state->label, state);
+  return Window(state);
+}
+
+Window::Window(std::shared_ptr<detail::WindowState> state) : state_(std::move(state)) {}
+
+const std::string& Window::label() const { return state_->label; }
+
+void Window::on_window_event(WindowEventHandler handler) {
+  std::lock_guard lock(state_->handler_mutex);
+  state_->event_handler = std::move(handler);
+}
+
+namespace {
+
+// Carries out a window request on the loop thread; not awaited.
+Result<void> request(const std::shared_ptr<detail::WindowState>& window,
+                     std::function<void(detail::NativeWindow&)> action) {
+  auto app = window->app.lock();
+  if (!app) return Error{"the application has ended"};
+  AppHandle(app).run_on_loop([window, action = std::move(action)] {
+    if (window->native) action(*window->native);
+  });
+  return {};
+}
+
+}  // namespace
+
+Result<void> Window::navigate(const url::Url& target) {
+  return request(state_, [href = target.href()](detail::NativeWindow& native) { native.navigate(href); });
+}
+
+Result<void> Window::hide() {
+  return request(state_, [](detail::NativeWindow& native) { native.hide(); });
+}
+
+Result<void> Window::show() {
+  return request(state_, [](detail::NativeWindow& native) { native.show(); });
+}
+
+Result<void> Window::unminimize() {
+  return request(state_, [](detail::NativeWindow& native) { native.unminimize(); });
+}
+
+Result<void> Window::set_focus() {
+  return request(state_, [](detail::NativeWindow& native) { native.set_focus(); });
+}
+
+}  // namespace casement

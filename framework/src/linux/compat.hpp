@@ -1,0 +1,25 @@
+#pragma once
+// The one place for toolkit version differences and display-server specifics.
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace casement::linux_backend {
+
+// Raises and focuses a window. Window managers refuse a focus request that
+// carries no timestamp newer than the user's last input, so on X11 the
+// server's current time goes with it.
+inline void present_window(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (surface && GDK_IS_X11_WINDOW(surface)) {
+    gtk_window_present_with_time(window, gdk_x11_get_server_time(surface));
+    return;
+  }
+#endif
+  gtk_window_present(window);
+}
+
+}  // namespace casement::linux_backend

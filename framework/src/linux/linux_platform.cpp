@@ -1,0 +1,95 @@
+// The GTK + WebKitGTK back end: a GtkApplication runs the loop; the first
+// activation (or link hand-over) of the primary instance starts the app.
+
+#include "../core/platform.hpp"
+#include "gobject.hpp"
+#include "local_scheme.hpp"
+#include "web_window.hpp"
+
+#include <gtk/gtk.h>
+
+#include <thread>
+
+namespace casement::detail {
+
+namespace {
+
+using linux_backend::GRef;
+
+class LinuxPlatform final : public Platform {
+ public:
+  explicit LinuxPlatform(const Context& context) : context_(context) {}
+
+  Result<void> run(PlatformHooks hooks) override {
+    loop_thread_ = std::this_thread::get_id();
+    hooks_ = std::move(hooks);
+    application_ = GRef<GtkApplication>::adopt(
+        gtk_application_new(context_.config.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
+    GApplication* application = G_APPLICATION(application_.get());
+    g_signal_connect(application, "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(application, "open", G_CALLBACK(on_open), this);
+
+    GError* error = nullptr;
+    if (!g_application_register(application, nullptr, &error)) {
+      Error failure{error ? error->message : "cannot register the application"};
+      g_clear_error(&error);
+      return failure;
+    }
+    int status = g_application_run(application, 0, nullptr);
+    if (status != 0) return Error{"the event loop ended with status " + std::to_string(status)};
+    return {};
+  }
+
+  void quit() override {
+    if (application_) g_application_quit(G_APPLICATION(application_.get()));
+  }
+
+  void post(std::function<void()> work) override {
+    auto* owned = new std::function<void()>(std::move(work));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
+  bool on_loop_thread() const override { return std::this_thread::get_id() == loop_thread_; }
+
+  Result<std::unique_ptr<NativeWindow>> create_window(WindowSpec spec) override {
+    if (!started_) return Error{"the event loop has not started"};
+    std::unique_ptr<NativeWindow> window =
+        linux_backend::WebWindow::create(application_.get(), std::move(spec), context_.default_window_icon);
+    return window;
+  }
+
+  std::string local_url(std::string_view path) const override { return linux_backend::local_url(path); }
+
+ private:
+  // The primary instance starts once; later activations are left alone.
+  void start() {
+    if (started_) return;
+    started_ = true;
+    g_application_hold(G_APPLICATION(application_.get()));
+    linux_backend::register_local_scheme(context_.assets);
+    if (hooks_.started) hooks_.started();
+  }
+
+  static void on_activate(GApplication*, gpointer self) { static_cast<LinuxPlatform*>(self)->start(); }
+  static void on_open(GApplication*, GFile**, gint, gchar*, gpointer self) {
+    static_cast<LinuxPlatform*>(self)->start();
+  }
+
+  const Context& context_;
+  PlatformHooks hooks_;
+  GRef<GtkApplication> application_;
+  std::thread::id loop_thread_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_platform(const Context& context) { return std::make_unique<LinuxPlatform>(context); }
+
+}  // namespace casement::detail

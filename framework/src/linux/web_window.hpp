@@ -1,0 +1,49 @@
+#pragma once
+// A top-level GTK window whose whole content is one WebKit web view.
+
+#include "../core/platform.hpp"
+#include "gobject.hpp"
+
+#include <casement/context.hpp>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+namespace casement::linux_backend {
+
+class WebWindow final : public detail::NativeWindow {
+ public:
+  static std::unique_ptr<WebWindow> create(GtkApplication* application, detail::WindowSpec spec,
+                                           const RgbaImage& icon);
+  ~WebWindow() override;
+
+  void navigate(const std::string& url) override;
+  void hide() override;
+  void show() override;
+  void unminimize() override;
+  void set_focus() override;
+
+ private:
+  explicit WebWindow(detail::WindowSpec spec);
+  void connect_signals();
+  void deliver(WindowEventKind kind);
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+
+  bool allows(const char* uri) const;
+
+  detail::WindowSpec spec_;
+  GRef<GtkWindow> window_;
+  GRef<WebKitWebView> view_;
+  bool destroyed_ = false;
+};
+
+}  // namespace casement::linux_backend

@@ -1,0 +1,22 @@
+#pragma once
+// The shell's fixed values.
+
+#include <cstddef>
+#include <string_view>
+
+namespace velto {
+
+inline constexpr std::string_view application_title = "Velto Desktop";
+inline constexpr std::string_view application_version = "1.0.7";
+inline constexpr std::string_view main_window_label = "main";
+inline constexpr std::string_view start_path = "/en/login";
+inline constexpr std::string_view navigate_event = "velto-desktop-navigate";
+inline constexpr std::string_view tray_icon_id = "main-tray";
+inline constexpr std::size_t context_thread_stack_size = 0x800000;  // 8 MiB
+
+inline constexpr int main_window_width = 1280;
+inline constexpr int main_window_height = 800;
+inline constexpr int main_window_min_width = 960;
+inline constexpr int main_window_min_height = 640;
+
+}  // namespace velto

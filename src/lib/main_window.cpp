@@ -1,0 +1,42 @@
+#include "main_window.hpp"
+
+#include "app_constants.hpp"
+#include "page_bridge.hpp"
+
+#include <casement/framework.hpp>
+
+namespace velto {
+
+std::string main_window_user_agent() {
+  // The platform word is fixed: the service tells desktop builds apart by it.
+  return "Mozilla/5.0 VeltoDesktop/" + std::string(application_version) + " (" +
+         std::string(casement::framework_name) + "; macOS)";
+}
+
+casement::Result<casement::Window> create_main_window(casement::AppHandle& app, const casement::url::Url& start) {
+  return casement::WindowBuilder(app, std::string(main_window_label), casement::ExternalUrl{start.href()})
+      .title(std::string(application_title))
+      .inner_size(main_window_width, main_window_height)
+      .min_inner_size(main_window_min_width, main_window_min_height)
+      .user_agent(main_window_user_agent())
+      .initialization_script(page_bridge_script(application_title), casement::ScriptFrames::main_frame_only)
+      .build();
+}
+
+void attach_window_events(casement::Window window) {
+  window.on_window_event([window](casement::WindowEvent& event) mutable {
+    if (event.kind() != casement::WindowEventKind::close_requested) return;
+    event.prevent_close();
+    (void)window.hide();
+  });
+}
+
+void focus_main_window(const casement::AppHandle& app) {
+  auto window = app.get_window(main_window_label);
+  if (!window) return;
+  (void)window->unminimize();
+  (void)window->show();
+  (void)window->set_focus();
+}
+
+}  // namespace velto

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <casement/app.hpp>
+#include <casement/url/url.hpp>
+
+#include <string>
+
+namespace velto {
+
+// "Mozilla/5.0 VeltoDesktop/<version> (<framework>; macOS)".
+std::string main_window_user_agent();
+
+// The one window of the shell, on `start`, with its page script.
+casement::Result<casement::Window> create_main_window(casement::AppHandle& app, const casement::url::Url& start);
+
+// A close request hides the window; the page stays loaded.
+void attach_window_events(casement::Window window);
+
+// Unminimises, shows and focuses the main window, from any thread. Does
+// nothing when there is no main window.
+void focus_main_window(const casement::AppHandle& app);
+
+}  // namespace velto
