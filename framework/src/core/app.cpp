@@ -105,10 +105,16 @@ Result<void> Builder::run(Context context) {
   auto result = state->platform->run(std::move(hooks));
   if (!result) return result;
 
-  // Windows go before the platform that made them.
+  // Windows go before the platform that made them; their handlers may hold
+  // handles of their own window.
   {
     std::lock_guard lock(state->windows_mutex);
-    for (auto& [label, window] : state->windows) window->native.reset();
+    for (auto& [label, window] : state->windows) {
+      window->native.reset();
+      std::lock_guard handler_lock(window->handler_mutex);
+      window->event_handler = nullptr;
+    }
+    state->windows.clear();
   }
   if (state->exit_status != 0) {
     std::fflush(nullptr);
