@@ -4,6 +4,7 @@
 // once at start-up and handed to the application; nothing changes it later.
 
 #include <casement/assets.hpp>
+#include <casement/result.hpp>
 #include <casement/semver.hpp>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace casement {
@@ -45,9 +47,11 @@ struct Config {
   std::optional<std::string> csp;
   std::optional<std::string> dev_csp;
   std::vector<std::string> capability_refs;
+  std::map<std::string, std::string> headers;  // extra response headers of the local origin
   std::string pattern = "direct";
   bool local_file_protocol = false;
   std::vector<std::string> bundle_icons;
+  std::string embedded_tray_icon;  // PNG compiled in as the tray icon image; empty for none
   std::map<std::string, nlohmann::json> plugins;  // plug-in name -> its manifest section
 };
 
@@ -74,5 +78,28 @@ struct Context {
   std::span<const std::uint8_t> tray_icon_png;
   std::vector<Capability> capabilities;
 };
+
+// Building a context. The generated code holds the manifest and capability
+// texts (JSON, already checked by the build) and the embedded files, and
+// rebuilds the context from them at start; the build-time generator runs the
+// same function, so a value is accepted or refused with the same words in
+// both places. Errors read "<name>: <key>: <problem>", for example
+// `manifest/manifest.json: version: "1.0" is not a semantic version`.
+
+struct NamedText {
+  std::string_view name;  // file name used in error messages
+  std::string_view text;
+};
+
+struct EmbeddedFiles {
+  std::vector<Asset> assets;
+  RgbaImage default_window_icon;
+  std::span<const std::uint8_t> tray_icon_png;
+};
+
+// The capabilities in the context are the ones the manifest refers to, in
+// its order (all of them, in the given order, when it refers to none).
+Result<Context> build_context(NamedText manifest, std::span<const NamedText> capabilities,
+                              EmbeddedFiles files);
 
 }  // namespace casement

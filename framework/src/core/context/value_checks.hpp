@@ -1,0 +1,30 @@
+#pragma once
+// Checks of single manifest and capability values. Each answers nothing when
+// the value is good, or an error saying what is wrong with it (without the key;
+// the caller adds that).
+
+#include <casement/result.hpp>
+
+#include <string_view>
+
+namespace casement::context_checks {
+
+// Reverse-DNS: two or more dot-separated labels of ASCII letters, digits, hyphens.
+Result<void> check_identifier(std::string_view text);
+
+// An absolute http or https URL.
+Result<void> check_http_url(std::string_view text);
+
+// A URL pattern in constructor-string form, such as "https://*.example.com/**".
+Result<void> check_url_pattern(std::string_view text);
+
+// A window or web view label glob ("*" any run, "?" one character).
+Result<void> check_label_glob(std::string_view text);
+
+// A permission identifier: lower-case names joined by ":", e.g. "core:window:allow-close".
+Result<void> check_permission(std::string_view text);
+
+// A capability identifier or plug-in name: lower-case letters, digits, "-" and "_".
+Result<void> check_name(std::string_view text);
+
+}  // namespace casement::context_checks
