@@ -1,0 +1,192 @@
+"""One run of the test bed: everything the shell needs around it, and its records.
+
+    with Bed(namespace, out="/path/out", pages="/path/pages") as bed:
+        shell = bed.start_shell("/path/velto-desktop")
+        bed.driver.wait_for_window()
+
+Output folder (all JSON lines, one record a line, each with a "time"):
+  requests.jsonl       every request the stand-in service received
+  reports.jsonl        what pages posted to /__report (built-in pages report each load)
+  auth.jsonl           codes received by /api/auth/desktop/complete
+  notifications.jsonl  notifications shown, and closed
+  tray.jsonl           tray items registered, their properties and menu layouts
+  opened.jsonl         URLs the shell handed to the system to open
+  shell.jsonl          each shell process: start, exit status and standard error
+  shell-N.stderr/.stdout, logs/ (the bed's own programs), screenshots/
+"""
+import os
+import subprocess
+
+from . import desktop
+from .driver import Driver
+from .procs import Processes, read_line
+from .waits import JsonLines, wait_until
+
+STANDINS = desktop.STANDINS
+PYTHON = desktop.PYTHON
+RECORDS = ("requests", "reports", "auth", "notifications", "tray", "opened", "shell")
+
+
+class Shell:
+    """A shell process started by the bed."""
+
+    def __init__(self, bed, child, number, argv):
+        self.bed = bed
+        self.child = child
+        self.number = number
+        self.argv = argv
+        self.exit_status = None
+
+    @property
+    def pid(self):
+        return self.child.pid
+
+    def running(self):
+        return self.child.running()
+
+    def wait_exit(self, timeout=20):
+        """Waits for the process to end by itself; returns its exit status."""
+        wait_until(lambda: not self.running(), timeout, f"shell {self.number} to exit")
+        return self._finish(self.child.popen.wait())
+
+    def stop(self):
+        """Ends the process if it still runs (recorded as stopped by the bed)."""
+        if self.exit_status is not None:
+            return self.exit_status
+        stopped = self.running()
+        return self._finish(self.child.stop(grace=5.0), stopped_by_bed=stopped)
+
+    def stderr(self):
+        with open(self._stderr_path(), encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def _stderr_path(self):
+        return os.path.join(self.bed.out, f"shell-{self.number}.stderr")
+
+    def _finish(self, status, stopped_by_bed=False):
+        if self.exit_status is None:
+            self.exit_status = status
+            self.bed.record("shell").append_record({
+                "event": "exit", "shell": self.number, "pid": self.pid, "status": status,
+                "stopped_by_bed": stopped_by_bed, "stderr": self.stderr()})
+        return self.exit_status
+
+
+class Record(JsonLines):
+    def append_record(self, record):
+        import json
+        import time
+        with open(self.path, "a", encoding="utf-8") as f:
+            f.write(json.dumps({"time": round(time.time(), 3), **record}, ensure_ascii=False) + "\n")
+
+
+class Bed:
+    def __init__(self, namespace, out, *, pages=None, display=None, screen=(1920, 1200)):
+        """`display`: an X display to show the shell on (the rest stays private);
+        None starts Xvfb with openbox."""
+        self.namespace = namespace
+        self.out = os.path.abspath(out)
+        self.pages = os.path.abspath(pages) if pages else None
+        self.user_display = display
+        self.screen = screen
+        self.procs = None
+        self.env = None
+        self.shells = []
+        self.driver = Driver(self)
+
+    # -- records -------------------------------------------------------------------
+    def record(self, name):
+        return Record(os.path.join(self.out, f"{name}.jsonl"))
+
+    @property
+    def requests(self):
+        return self.record("requests")
+
+    @property
+    def reports(self):
+        return self.record("reports")
+
+    # -- life cycle ------------------------------------------------------------------
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start(self):
+        for sub in ("", "logs", "screenshots"):
+            os.makedirs(os.path.join(self.out, sub), exist_ok=True)
+        for name in RECORDS:
+            open(os.path.join(self.out, f"{name}.jsonl"), "a").close()
+        root = self.namespace.scratch("bed")
+        self.procs = Processes(os.path.join(self.out, "logs"))
+        display = self.user_display or desktop.start_xvfb(self.procs, self.screen)
+        bus = desktop.start_session_bus(self.procs, root)
+        self.env = desktop.base_environment(root, display, bus)
+        if self.user_display:
+            xauthority = os.environ.get("XAUTHORITY") or os.path.expanduser("~/.Xauthority")
+            if os.path.exists(xauthority):
+                self.env["XAUTHORITY"] = xauthority
+        else:
+            desktop.start_openbox(self.procs, self.env, root)
+        service = [PYTHON, os.path.join(STANDINS, "service.py"), "--out", self.out,
+                   "--cert", self.namespace.server_cert, "--key", self.namespace.server_key]
+        if self.pages:
+            service += ["--pages", self.pages]
+        self._start_ready("service", service)
+        self._start_ready("desktop-services",
+                          [PYTHON, os.path.join(STANDINS, "desktop_services.py"), "--out", self.out])
+        desktop.register_recorder(self.env, os.path.join(self.out, "opened.jsonl"))
+
+    def _start_ready(self, name, argv, timeout=20):
+        """Starts a stand-in and waits for the "ready" line it prints when it serves."""
+        read_fd, write_fd = os.pipe()
+        try:
+            self.procs.start(name, argv, env=self.env, stdout=write_fd)
+            os.close(write_fd)
+            write_fd = None
+            line = read_line(read_fd, timeout, f"{name} to be ready")
+            if line != "ready":
+                raise RuntimeError(f"{name} said {line!r} instead of ready")
+        finally:
+            os.close(read_fd)
+            if write_fd is not None:
+                os.close(write_fd)
+
+    def start_shell(self, binary, args=()):
+        number = len(self.shells) + 1
+        argv = [os.path.abspath(binary), *args]
+        stdout = open(os.path.join(self.out, f"shell-{number}.stdout"), "wb")
+        stderr = open(os.path.join(self.out, f"shell-{number}.stderr"), "wb")
+        with stdout, stderr:  # files, not pipes: programs the shell launches inherit them
+            child = self.procs.start(f"shell-{number}", argv, env=self.env, stdout=stdout, stderr=stderr)
+        shell = Shell(self, child, number, argv)
+        self.shells.append(shell)
+        self.record("shell").append_record({"event": "start", "shell": number, "pid": child.pid, "argv": argv})
+        return shell
+
+    def run_shell(self, binary, args=(), timeout=30):
+        """Runs another shell process to its end (e.g. a second launch); returns the Shell."""
+        shell = self.start_shell(binary, args)
+        shell.wait_exit(timeout)
+        return shell
+
+    def stop(self):
+        for shell in reversed(self.shells):
+            shell.stop()
+        if self.procs:
+            self.procs.stop_all()
+            self.procs = None
+
+    def run_tool(self, *argv, check=True):
+        """Runs a desktop tool (xdotool, xprop...) against the bed's display; returns stdout."""
+        result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
+        return result.stdout

@@ -1,0 +1,198 @@
+"""Acts on the shell as a person and as the operating system would, and reads what it shows.
+
+Window state comes from the X server and the window manager (xdotool, xwininfo, xprop);
+tray actions go over the private session bus, as a tray host would send them."""
+import os
+import re
+import subprocess
+import time
+
+from . import x11
+from .waits import wait_until
+
+TRAY_ITEM = "org.kde.StatusNotifierItem"
+DBUS_MENU = "com.canonical.dbusmenu"
+
+
+def _dbus_json():
+    """The stand-ins' D-Bus-to-JSON helpers (one copy for both sides)."""
+    import importlib.util
+    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "standins", "dbus_json.py")
+    spec = importlib.util.spec_from_file_location("bed_dbus_json", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class Window:
+    """What the X server and the window manager say about one client window."""
+
+    def __init__(self, wid, title, mapped, iconified, width, height, min_size, active):
+        self.id = wid
+        self.title = title
+        self.mapped = mapped
+        self.iconified = iconified
+        self.width = width
+        self.height = height
+        self.min_size = min_size
+        self.active = active
+
+    @property
+    def size(self):
+        return (self.width, self.height)
+
+    def __repr__(self):
+        return (f"Window(0x{self.id:x}, {self.title!r}, mapped={self.mapped}, iconified={self.iconified}, "
+                f"size={self.width}x{self.height}, min={self.min_size}, active={self.active})")
+
+
+class Driver:
+    def __init__(self, bed):
+        self.bed = bed
+        self.window_id = None
+        self._bus = None
+
+    def _tool(self, *argv, check=True):
+        return self.bed.run_tool(*argv, check=check)
+
+    # -- finding and reading the window ---------------------------------------------
+    def wait_for_window(self, shell=None, timeout=30):
+        """Waits for a mapped, titled window of the shell; remembers it and returns its state."""
+        shell = shell or self.bed.shells[0]
+
+        def find():
+            if not shell.running():
+                raise AssertionError(f"the shell exited with status {shell.child.popen.returncode} "
+                                     f"before showing a window:\n{shell.stderr()}")
+            out = self._tool("xdotool", "search", "--onlyvisible", "--pid", str(shell.pid),
+                             "--name", ".", check=False)
+            ids = [int(line) for line in out.split()]
+            return ids[0] if ids else None
+        self.window_id = wait_until(find, timeout, "the shell's window to appear")
+        return self.window()
+
+    def window(self, wid=None):
+        wid = wid or self.window_id
+        info = self._tool("xwininfo", "-id", str(wid))
+        props = self._tool("xprop", "-id", str(wid), "WM_STATE", "_NET_WM_STATE", "WM_NORMAL_HINTS",
+                           "_NET_WM_NAME")
+        active = self._tool("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False)
+        width = int(re.search(r"Width: (\d+)", info).group(1))
+        height = int(re.search(r"Height: (\d+)", info).group(1))
+        mapped = "IsViewable" in info
+        wm_iconic = re.search(r"window state: Iconic", props) is not None
+        hidden = re.search(r"_NET_WM_STATE\(ATOM\) = .*_NET_WM_STATE_HIDDEN", props) is not None
+        minimum = re.search(r"minimum size: (\d+) by (\d+)", props)
+        title = re.search(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"', props)
+        active_id = re.search(r"window id # (0x[0-9a-f]+)", active)
+        return Window(wid, title.group(1) if title else self._tool("xdotool", "getwindowname", str(wid)).strip(),
+                      mapped, wm_iconic or hidden, width, height,
+                      (int(minimum.group(1)), int(minimum.group(2))) if minimum else None,
+                      active_id is not None and int(active_id.group(1), 16) == wid)
+
+    def wait_window(self, predicate, what, timeout=20):
+        """Waits until the window's state satisfies `predicate`; returns that state."""
+        return wait_until(lambda: (lambda w: w if predicate(w) else None)(self.window()), timeout, what)
+
+    # -- acting on the window like a person and the window manager ------------------------
+    def close_window(self):
+        """A close request through the window manager, as from the title bar's close button."""
+        x11.request_close(self.bed.env["DISPLAY"], self.window_id)
+
+    def press_close_keys(self):
+        """Alt+F4 on the focused window: the window manager turns it into a close request."""
+        self._tool("xdotool", "key", "--clearmodifiers", "alt+F4")
+
+    def minimize(self):
+        self._tool("xdotool", "windowminimize", str(self.window_id))
+
+    def resize(self, width, height):
+        """Asks for a new size of the client area; the window manager may refuse or adjust it."""
+        self._tool("xdotool", "windowsize", str(self.window_id), str(width), str(height))
+
+    def activate(self):
+        self._tool("xdotool", "windowactivate", "--sync", str(self.window_id))
+
+    def click(self, x, y, button=1):
+        """A real click at (x, y) inside the window's content area."""
+        self._tool("xdotool", "mousemove", "--window", str(self.window_id), str(x), str(y),
+                   "click", str(button))
+
+    def key(self, *keys):
+        self._tool("xdotool", "key", "--clearmodifiers", *keys)
+
+    def type_text(self, text):
+        self._tool("xdotool", "type", "--delay", "20", text)
+
+    # -- the operating system's side --------------------------------------------------
+    def send_signal(self, sig, shell=None):
+        os.kill((shell or self.bed.shells[0]).pid, sig)
+
+    def launch_again(self, binary, *links, timeout=30):
+        """A second launch of the shell (e.g. with velto:// links); returns its Shell when it ended."""
+        return self.bed.run_shell(binary, links, timeout)
+
+    def screenshot(self, name, window=False):
+        """Saves a PNG of the whole screen (or of the shell's window) in the output folder."""
+        path = os.path.join(self.bed.out, "screenshots", f"{name}.png")
+        self._tool("import", "-window", str(self.window_id) if window else "root", path)
+        return path
+
+    def wait_for_content(self, name, min_colours=32, timeout=30):
+        """Waits until the window's content area shows more than a few colours (a painted
+        page, not an empty view); saves that picture as screenshots/<name>.png."""
+        path = os.path.join(self.bed.out, "screenshots", f"{name}.png")
+
+        def painted():
+            self._tool("import", "-window", str(self.window_id), path)
+            return self.colour_count(path) >= min_colours
+        wait_until(painted, timeout, f"the window to show a painted page (>= {min_colours} colours)")
+        return path
+
+    @staticmethod
+    def colour_count(path):
+        out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True, check=True)
+        return int(out.stdout.strip())
+
+    # -- tray, as a tray host would drive it ---------------------------------------------
+    def bus(self):
+        if self._bus is None:
+            import dbus
+            self._bus = dbus.bus.BusConnection(self.bed.env["DBUS_SESSION_BUS_ADDRESS"])
+        return self._bus
+
+    def tray_item(self, timeout=20):
+        """The (bus name, object path) of the last item registered with the tray watcher."""
+        record = self.bed.record("tray").wait_for(lambda r: r.get("event") == "registered", timeout,
+                                                  "a tray item to register")
+        registered = self.bed.record("tray").all(lambda r: r.get("event") == "registered")
+        record = registered[-1] if registered else record
+        return record["bus_name"], record["object_path"]
+
+    def _tray_object(self, path=None):
+        name, item_path = self.tray_item()
+        return self.bus().get_object(name, path or item_path, introspect=False)
+
+    def tray_properties(self):
+        return self._tray_object().GetAll(TRAY_ITEM, dbus_interface="org.freedesktop.DBus.Properties")
+
+    def tray_left_click(self, x=0, y=0):
+        """What a tray host sends on a left click of the icon."""
+        self._tray_object().Activate(x, y, dbus_interface=TRAY_ITEM)
+
+    def tray_menu(self):
+        """The tray menu, read over com.canonical.dbusmenu: a list of (id, properties)."""
+        menu_path = str(self.tray_properties()["Menu"])
+        _, layout = self._tray_object(menu_path).GetLayout(0, -1, [], dbus_interface=DBUS_MENU)
+        return _dbus_json().menu_layout(layout)["children"]
+
+    def tray_menu_click(self, label):
+        """Activates the tray menu entry with this label, as a click in the menu would."""
+        import dbus
+        entries = self.tray_menu()
+        matches = [e for e in entries if e["properties"].get("label", "").replace("_", "") == label]
+        if not matches:
+            raise AssertionError(f"no tray menu entry {label!r} in {entries}")
+        menu_path = str(self.tray_properties()["Menu"])
+        self._tray_object(menu_path).Event(matches[0]["id"], "clicked", dbus.Int32(0, variant_level=1),
+                                           dbus.UInt32(int(time.time())), dbus_interface=DBUS_MENU)

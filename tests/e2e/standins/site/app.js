@@ -1,0 +1,21 @@
+// Test bed helper: pages report what happened to the bed, which writes it to reports.jsonl.
+(function () {
+  "use strict";
+  var key = "bed-loads:" + location.pathname + location.search;
+  var count = Number(sessionStorage.getItem(key) || 0) + 1;
+  sessionStorage.setItem(key, String(count));
+  window.bedReport = function (data) {
+    return fetch("/__report", {
+      method: "POST", keepalive: true,
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(data)
+    });
+  };
+  window.addEventListener("load", function () {
+    window.bedReport({
+      kind: "load", url: location.href, count: count,
+      bridge: typeof window.__VELTO_DESKTOP__,
+      size: [window.innerWidth, window.innerHeight]
+    });
+  });
+})();
