@@ -76,6 +76,9 @@ def base_environment(root, display, bus_address):
         "GDK_BACKEND": "x11",
         "NO_AT_BRIDGE": "1",
         "GTK_A11Y": "none",
+        # Xvfb has no DRI: WebKit's DMA-BUF renderer gets there too, but its fallback takes
+        # about 10 s to the first paint here against about 4 s without it (measured).
+        "WEBKIT_DISABLE_DMABUF_RENDERER": "1",
     })
     return env
 
@@ -148,6 +151,5 @@ def register_recorder(env, opened_log):
                 f"Exec={exec_line}\n"
                 "MimeType=" + "".join(f"x-scheme-handler/{s};" for s in URL_SCHEMES) + "\n")
     subprocess.run(["update-desktop-database", apps], env=env, check=True)
-    for scheme in URL_SCHEMES:
-        subprocess.run(["xdg-mime", "default", name, f"x-scheme-handler/{scheme}"],
-                       env=env, check=True)
+    subprocess.run(["xdg-mime", "default", name, *(f"x-scheme-handler/{s}" for s in URL_SCHEMES)],
+                   env=env, check=True)

@@ -1,4 +1,5 @@
 // Test bed helper: pages report what happened to the bed, which writes it to reports.jsonl.
+// Each document reports its load (with a per-tab load counter) and each visibility change.
 (function () {
   "use strict";
   var key = "bed-loads:" + location.pathname + location.search;
@@ -17,5 +18,8 @@
       bridge: typeof window.__VELTO_DESKTOP__,
       size: [window.innerWidth, window.innerHeight]
     });
+  });
+  document.addEventListener("visibilitychange", function () {
+    window.bedReport({ kind: "visibility", url: location.href, count: count, state: document.visibilityState });
   });
 })();
