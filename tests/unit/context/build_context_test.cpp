@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"version", replaced(good_manifest, "\"2.1.0\"", "\"2.1\""), capability("first"), {},
                "m.json: version: \"2.1\" is not a semantic version"},
         Broken{"dev_url", replaced(good_manifest, "http://localhost:1420/", "http//localhost"), capability("first"), {},
-               "m.json: build.dev_url: \"http//localhost\" is not an absolute http or https URL: it has no scheme"},
+               "m.json: build.dev_url: \"http//localhost\" is not an absolute http or https URL: it does not parse "
+               "(relative URL without a base)"},
         Broken{"capability_pattern", good_manifest, capability("first", "https://exa mple.org/**"), {},
                "first.json: remote_urls[0]: \"https://exa mple.org/**\" is not a URL pattern: it contains a space or a "
                "control character"},

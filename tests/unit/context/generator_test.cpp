@@ -156,11 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "build.dev_url: \"ftp://localhost/\" is not an absolute http or https URL: its scheme is not http "
                    "or https"},
         Broken{"dev_url_relative", [](auto& f) { f.manifest["build"]["dev_url"] = "/index.html"; },
-               manifest_file + "build.dev_url: \"/index.html\" is not an absolute http or https URL: it has no scheme"},
+               manifest_file + "build.dev_url: \"/index.html\" is not an absolute http or https URL: it does not parse "
+                               "(relative URL without a base)"},
         Broken{"dev_url_port", [](auto& f) { f.manifest["build"]["dev_url"] = "http://localhost:99999/"; },
                manifest_file +
-                   "build.dev_url: \"http://localhost:99999/\" is not an absolute http or https URL: its port is not a "
-                   "number from 0 to 65535"},
+                   "build.dev_url: \"http://localhost:99999/\" is not an absolute http or https URL: it does not parse "
+                   "(invalid port number)"},
         Broken{"misspelt_key", [](auto& f) { f.manifest["verison"] = "1.0.0"; }, manifest_file + "verison: unknown key"},
         Broken{"flag_not_boolean", [](auto& f) { f.manifest["app"]["with_global_page_api"] = "yes"; },
                manifest_file + "app.with_global_page_api: expected true or false"},

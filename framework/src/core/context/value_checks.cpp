@@ -1,5 +1,7 @@
 #include "value_checks.hpp"
 
+#include <casement/url/url.hpp>
+
 #include <string>
 #include <vector>
 
@@ -116,16 +118,12 @@ Result<void> check_identifier(std::string_view text) {
   return {};
 }
 
-// An outline check: scheme, "//", a host, an optional port and whatever
-// follows, with no space. The URL parser will replace it once it is part of
-// the framework.
 Result<void> check_http_url(std::string_view text) {
-  auto outline = split_outline(text);
-  if (!outline) return outline.error();
-  const Outline& o = outline.value();
-  if (o.scheme != "http" && o.scheme != "https") return make_error("its scheme is not http or https");
-  if (!valid_host(o.host, false)) return make_error("its host is not valid");
-  if (!o.port.empty() && !valid_port_number(o.port)) return make_error("its port is not a number from 0 to 65535");
+  if (has_space_or_control(text)) return make_error("it contains a space or a control character");
+  auto parsed = url::Url::parse(text);
+  if (!parsed) return make_error("it does not parse (" + parsed.error().message + ")");
+  const std::string& scheme = parsed.value().scheme();
+  if (scheme != "http" && scheme != "https") return make_error("its scheme is not http or https");
   return {};
 }
 
