@@ -163,3 +163,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace casement::url
+
+namespace casement::url {
+namespace {
+
+TEST(UrlPattern, VeryLongUrlsMatchWithoutExhaustingTheStack) {
+  auto pattern = UrlPattern::compile("https://velto.test/**", kGateOptions);
+  ASSERT_TRUE(pattern.ok());
+  std::string long_path;
+  for (int i = 0; i < 50000; ++i) long_path += "/segment";
+  auto url = Url::parse("https://velto.test" + long_path + "?" + std::string(200000, 'q'));
+  ASSERT_TRUE(url.ok());
+  EXPECT_TRUE(pattern.value().test(url.value()));
+}
+
+TEST(UrlPattern, CatastrophicBacktrackingFailsClosed) {
+  auto pattern = UrlPattern::compile("https://velto.test/((?:a|a)*)b");
+  ASSERT_TRUE(pattern.ok()) << pattern.error().message;
+  auto url = Url::parse("https://velto.test/" + std::string(64, 'a'));
+  ASSERT_TRUE(url.ok());
+  EXPECT_FALSE(pattern.value().test(url.value()));
+}
+
+}  // namespace
+}  // namespace casement::url

@@ -53,8 +53,9 @@ inline std::string replace_lone_surrogates(const std::string& text) {
 
 // The parsed file, or nothing when the data folder or the file is absent.
 inline std::optional<nlohmann::json> load_wpt_json(const std::string& relative_path) {
+  // The environment wins; the build names the default place.
   const char* dir = std::getenv("VELTO_WPT_DIR");
-  if (dir == nullptr || *dir == '\0') return std::nullopt;
+  if (dir == nullptr || *dir == '\0') dir = VELTO_WPT_DIR_DEFAULT;
   std::ifstream file(std::string(dir) + "/" + relative_path, std::ios::binary);
   if (!file) return std::nullopt;
   std::stringstream text;

@@ -105,6 +105,7 @@ struct Regexp::Node {
   enum class Kind {
     empty,
     literal,
+    text,  // a run of literals
     any,
     set,
     group,  // capture >= 0 captures; -1 does not
@@ -121,6 +122,7 @@ struct Regexp::Node {
   };
   Kind kind = Kind::empty;
   char32_t ch = 0;
+  std::u32string text;
   CharSet set;
   std::vector<Node> children;
   int capture = -1;
@@ -190,7 +192,22 @@ class Parser {
   Node alternative() {
     Node node;
     node.kind = Node::Kind::sequence;
-    while (!at_end() && peek() != '|' && peek() != ')') node.children.push_back(term());
+    while (!at_end() && peek() != '|' && peek() != ')') {
+      Node next = term();
+      // Adjacent literals become one text node, which keeps matching shallow.
+      if (next.kind == Node::Kind::literal && !node.children.empty() &&
+          (node.children.back().kind == Node::Kind::literal ||
+           node.children.back().kind == Node::Kind::text)) {
+        Node& previous = node.children.back();
+        if (previous.kind == Node::Kind::literal) {
+          previous.kind = Node::Kind::text;
+          previous.text = std::u32string(1, previous.ch);
+        }
+        previous.text += next.ch;
+        continue;
+      }
+      node.children.push_back(std::move(next));
+    }
     return node;
   }
 
@@ -537,12 +554,25 @@ class Matcher {
       : input_(input), captures_(capture_count + 1, {kNone, kNone}), ignore_case_(ignore_case) {}
 
   bool match(const Node& node, std::size_t pos, const Cont& cont) {
+    // Matching fails closed once it gets too deep or too long: a hostile input
+    // never overflows the stack or spins for ever.
+    if (aborted_ || ++steps_ > kMaxSteps || depth_ >= kMaxDepth) {
+      aborted_ = true;
+      return false;
+    }
+    DepthGuard guard(depth_);
     switch (node.kind) {
       case Node::Kind::empty:
         return cont(pos);
       case Node::Kind::literal:
         if (pos < input_.size() && same(input_[pos], node.ch)) return cont(pos + 1);
         return false;
+      case Node::Kind::text:
+        if (pos + node.text.size() > input_.size()) return false;
+        for (std::size_t k = 0; k < node.text.size(); ++k) {
+          if (!same(input_[pos + k], node.text[k])) return false;
+        }
+        return cont(pos + node.text.size());
       case Node::Kind::any:
         if (pos < input_.size() && !is_line_terminator(input_[pos])) return cont(pos + 1);
         return false;
@@ -568,6 +598,7 @@ class Matcher {
         });
       }
       case Node::Kind::repeat:
+        if (is_single_character(node.children[0])) return match_simple_repeat(node, pos, cont);
         return match_repeat(node, 0, pos, cont);
       case Node::Kind::line_start:
         return pos == 0 && cont(pos);
@@ -609,8 +640,61 @@ class Matcher {
 
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
   std::vector<std::pair<std::size_t, std::size_t>>& captures() { return captures_; }
+  bool aborted() const { return aborted_; }
 
  private:
+  static constexpr std::size_t kMaxDepth = 1000;
+  static constexpr std::size_t kMaxSteps = 2'000'000;
+
+  struct DepthGuard {
+    explicit DepthGuard(std::size_t& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    std::size_t& depth_;
+  };
+
+  // Whether a node matches exactly one code point, and if so whether it matches `c`.
+  static bool is_single_character(const Node& node) {
+    return node.kind == Node::Kind::literal || node.kind == Node::Kind::any ||
+           node.kind == Node::Kind::set;
+  }
+  bool single_character_matches(const Node& node, char32_t c) const {
+    switch (node.kind) {
+      case Node::Kind::literal: return same(c, node.ch);
+      case Node::Kind::any: return !is_line_terminator(c);
+      case Node::Kind::set: return in_set(node.set, c);
+      default: return false;
+    }
+  }
+
+  // A repetition of a one-character atom, without recursion per character.
+  bool match_simple_repeat(const Node& node, std::size_t pos, const Cont& cont) {
+    const Node& atom = node.children[0];
+    std::size_t available = 0;
+    while (pos + available < input_.size() && available < node.max &&
+           single_character_matches(atom, input_[pos + available])) {
+      ++available;
+      if (++steps_ > kMaxSteps) {
+        aborted_ = true;
+        return false;
+      }
+    }
+    if (available < node.min) return false;
+    if (node.greedy) {
+      for (std::size_t count = available + 1; count-- > node.min;) {
+        if (cont(pos + count)) return true;
+        if (aborted_) return false;
+      }
+      return false;
+    }
+    for (std::size_t count = node.min; count <= available; ++count) {
+      if (cont(pos + count)) return true;
+      if (aborted_) return false;
+    }
+    return false;
+  }
+
   bool match_sequence(const Node& node, std::size_t index, std::size_t pos, const Cont& cont) {
     if (index == node.children.size()) return cont(pos);
     return match(node.children[index], pos, [&, index](std::size_t next) {
@@ -666,6 +750,9 @@ class Matcher {
   std::u32string_view input_;
   std::vector<std::pair<std::size_t, std::size_t>> captures_;
   bool ignore_case_;
+  std::size_t depth_ = 0;
+  std::size_t steps_ = 0;
+  bool aborted_ = false;
 };
 
 }  // namespace
@@ -694,6 +781,7 @@ std::optional<Regexp::Captures> Regexp::exec(std::u32string_view input) const {
       match_end = end;
       return true;
     });
+    if (matcher.aborted()) return std::nullopt;
     if (!matched) continue;
     Captures result;
     result.emplace_back(input.substr(start, match_end - start));
