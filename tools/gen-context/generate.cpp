@@ -43,29 +43,33 @@ struct FileProblem {
   Error error(const std::string& problem) const { return make_error(name + ": " + key + ": " + problem); }
 };
 
-Result<std::vector<std::uint8_t>> read_png(const fs::path& manifest_dir, const std::string& relative,
-                                           const FileProblem& where) {
+struct Png {
+  std::vector<std::uint8_t> bytes;
+  DecodedImage image;
+};
+
+Result<Png> read_png(const fs::path& manifest_dir, const std::string& relative, const FileProblem& where) {
   fs::path file = manifest_dir / relative;
   std::error_code error;
   if (!fs::is_regular_file(file, error)) return where.error("file \"" + relative + "\" not found");
   auto bytes = read_bytes(file);
   if (!bytes) return where.error(bytes.error().message);
   if (!has_png_signature(bytes.value())) return where.error("\"" + relative + "\" is not a PNG file");
-  if (auto decoded = decode_png(bytes.value()); !decoded) {
-    return where.error("\"" + relative + "\" " + decoded.error().message);
-  }
-  return bytes;
+  auto decoded = decode_png(bytes.value());
+  if (!decoded) return where.error("\"" + relative + "\" " + decoded.error().message);
+  return Png{std::move(bytes).value(), std::move(decoded).value()};
 }
 
+// Every icon must be there; the first one, the default window icon, is
+// compiled in as raw pixels and so must be a PNG.
 Result<void> check_icons(const fs::path& manifest_dir, const std::string& manifest_name,
                          const std::vector<std::string>& icons, ContextSources& sources) {
   for (std::size_t i = 0; i < icons.size(); ++i) {
     FileProblem where{manifest_name, "bundle.icons[" + std::to_string(i) + "]"};
     if (i == 0) {
-      // The first icon is the default window icon, compiled in as raw pixels.
       auto png = read_png(manifest_dir, icons[i], where);
       if (!png) return png.error();
-      sources.default_window_icon = std::move(decode_png(png.value()).value());
+      sources.default_window_icon = std::move(png.value().image);
       continue;
     }
     std::error_code error;
@@ -137,7 +141,7 @@ Result<void> generate(const Options& options) {
   if (!config.embedded_tray_icon.empty()) {
     auto tray = read_png(manifest_dir, config.embedded_tray_icon, {sources.manifest.name, "embed.tray_icon"});
     if (!tray) return tray.error();
-    sources.tray_icon = std::move(tray).value();
+    sources.tray_icon = std::move(tray.value().bytes);
   }
   if (auto assets = compress_assets(manifest_dir, sources.manifest.name, config.frontend_dist, sources); !assets) {
     return assets;
