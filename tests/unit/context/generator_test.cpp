@@ -195,10 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
                capability_file +
                    "remote_urls[0]: \"https://a b/**\" is not a URL pattern: it contains a space or a control "
                    "character"},
-        Broken{"pattern_bad_port", [](auto& f) { f.capability["remote_urls"][0] = "http://localhost:x/**"; },
+        Broken{"pattern_port_out_of_range",
+               [](auto& f) { f.capability["remote_urls"][0] = "http://localhost:99999/**"; },
                capability_file +
-                   "remote_urls[0]: \"http://localhost:x/**\" is not a URL pattern: its port is neither a number from "
-                   "0 to 65535 nor \"*\""},
+                   "remote_urls[0]: \"http://localhost:99999/**\" is not a URL pattern: it does not compile (port "
+                   "pattern \"99999\": invalid port \"99999\")"},
+        Broken{"pattern_unclosed_group", [](auto& f) { f.capability["remote_urls"][0] = "https://example.org/{a"; },
+               capability_file +
+                   "remote_urls[0]: \"https://example.org/{a\" is not a URL pattern: it does not compile (pathname "
+                   "pattern \"/{a\": expected \"}\" at index 3 of \"/{a\")"},
         Broken{"define_without_value", [](auto& f) { f.capability["remote_urls"][0] = "https://${NOPE}/**"; },
                capability_file + "remote_urls[0]: ${NOPE} has no value (give it with DEFINES NOPE=...)"},
         Broken{"empty_window_glob", [](auto& f) { f.capability["windows"] = {""}; },

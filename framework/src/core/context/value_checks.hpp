@@ -15,7 +15,8 @@ Result<void> check_identifier(std::string_view text);
 // An absolute http or https URL.
 Result<void> check_http_url(std::string_view text);
 
-// A URL pattern in constructor-string form, such as "https://*.example.com/**".
+// A URL pattern in constructor-string form that names a scheme and a host,
+// such as "https://*.example.com/**".
 Result<void> check_url_pattern(std::string_view text);
 
 // A window or web view label glob ("*" any run, "?" one character).
