@@ -183,7 +183,9 @@ class Driver:
     def tray_menu(self):
         """The tray menu, read over com.canonical.dbusmenu: a list of (id, properties)."""
         menu_path = str(self.tray_properties()["Menu"])
-        _, layout = self._tray_object(menu_path).GetLayout(0, -1, [], dbus_interface=DBUS_MENU)
+        import dbus
+        _, layout = self._tray_object(menu_path).GetLayout(
+            dbus.Int32(0), dbus.Int32(-1), dbus.Array([], signature="s"), dbus_interface=DBUS_MENU)
         return _dbus_json().menu_layout(layout)["children"]
 
     def tray_menu_click(self, label):
@@ -194,5 +196,5 @@ class Driver:
         if not matches:
             raise AssertionError(f"no tray menu entry {label!r} in {entries}")
         menu_path = str(self.tray_properties()["Menu"])
-        self._tray_object(menu_path).Event(matches[0]["id"], "clicked", dbus.Int32(0, variant_level=1),
+        self._tray_object(menu_path).Event(dbus.Int32(matches[0]["id"]), "clicked", dbus.Int32(0, variant_level=1),
                                            dbus.UInt32(int(time.time())), dbus_interface=DBUS_MENU)
