@@ -15,6 +15,7 @@ import tempfile
 from . import certs
 
 _MARK = "VELTO_BED_NAMESPACE"
+_ROOT = "VELTO_BED_ROOT"
 PYTHON = "/usr/bin/python3"
 SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 HOSTS = """127.0.0.1\tlocalhost velto.test mail.velto.test other.test
@@ -42,7 +43,10 @@ def enter(argv):
         return
     if os.geteuid() != 0:
         raise NotRoot("the test bed needs root (unshare, mounts, ports 80 and 443)")
-    env = dict(os.environ, **{_MARK: "1"})
+    # The mount point of the bed's private tmpfs; made and removed out here, so that it goes
+    # away also when the inside ends abruptly.
+    root = tempfile.mkdtemp(prefix="velto-bed-")
+    env = dict(os.environ, **{_MARK: "1", _ROOT: root})
     unshare = subprocess.Popen(
         ["/usr/bin/unshare", "--mount", "--net", "--pid", "--fork", "--kill-child", "--mount-proc",
          "--propagation", "private", "--", PYTHON, *argv],
@@ -58,6 +62,7 @@ def enter(argv):
     signal.signal(signal.SIGTERM, forward)
     signal.signal(signal.SIGHUP, forward)
     status = unshare.wait()
+    shutil.rmtree(root, ignore_errors=True)
     sys.exit(status if status >= 0 else 128 - status)
 
 
@@ -99,7 +104,6 @@ class Namespace:
 
     def close(self):
         subprocess.run(["umount", "-l", self.root], check=False)
-        shutil.rmtree(self.root, ignore_errors=True)
 
 
 def _run(*argv):
@@ -110,7 +114,7 @@ def prepare(private_x11=True):
     """Sets up the namespace entered by enter(); returns a Namespace."""
     if not inside():
         raise RuntimeError("prepare() runs only inside the bed's namespaces (call enter() first)")
-    root = tempfile.mkdtemp(prefix="velto-bed-")
+    root = os.environ[_ROOT]
     _run("mount", "-t", "tmpfs", "-o", "mode=0755", "velto-bed", root)
     _run("ip", "link", "set", "lo", "up")
     # Without a second IPv4 address glibc's AI_ADDRCONFIG makes IPv4 look-ups fail.
