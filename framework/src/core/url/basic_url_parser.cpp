@@ -1,5 +1,7 @@
 #include "basic_url_parser.hpp"
 
+#include <array>
+
 #include "host.hpp"
 #include "percent_encoding.hpp"
 
@@ -82,12 +84,17 @@ std::string_view preprocess(std::string_view input, bool trim, std::string& stor
     while (!input.empty() && is_c0_control_or_space(input.front())) input.remove_prefix(1);
     while (!input.empty() && is_c0_control_or_space(input.back())) input.remove_suffix(1);
   }
-  bool has_tab_or_newline = false;
-  bool has_non_ascii = false;
-  for (char c : input) {
-    has_tab_or_newline |= is_tab_or_newline(c);
-    has_non_ascii |= static_cast<unsigned char>(c) >= 0x80;
-  }
+  // One pass: bit 1 marks a tab or newline, bit 2 a non-ASCII byte.
+  static constexpr auto kFlags = [] {
+    std::array<unsigned char, 256> flags{};
+    flags['\t'] = flags['\n'] = flags['\r'] = 1;
+    for (int b = 0x80; b < 0x100; ++b) flags[b] = 2;
+    return flags;
+  }();
+  unsigned seen = 0;
+  for (char c : input) seen |= kFlags[static_cast<unsigned char>(c)];
+  const bool has_tab_or_newline = (seen & 1) != 0;
+  const bool has_non_ascii = (seen & 2) != 0;
   if (!has_tab_or_newline && (!has_non_ascii || is_valid_utf8(input))) return input;
   std::string cleaned;
   cleaned.reserve(input.size());
@@ -314,7 +321,18 @@ Parser::Outcome Parser::run() {
           buffer.clear();
           state = ParserState::host;
         } else {
-          buffer += static_cast<char>(c);
+          // The run up to the next delimiter joins the buffer at once.
+          std::ptrdiff_t end = pointer + 1;
+          while (end < size) {
+            char next = input[end];
+            if (next == '@' || next == '/' || next == '?' || next == '#' ||
+                (special && next == '\\')) {
+              break;
+            }
+            ++end;
+          }
+          buffer.append(input.data() + pointer, static_cast<std::size_t>(end - pointer));
+          pointer = end - 1;
         }
         break;
 
@@ -496,12 +514,20 @@ Parser::Outcome Parser::run() {
             state = ParserState::fragment;
           }
         } else {
-          auto byte = static_cast<unsigned char>(c);
-          if (kPathSet[byte]) {
-            append_percent_encoded_byte(byte, buffer);
-          } else {
-            buffer += static_cast<char>(c);
+          // The rest of the segment, percent-encoded in one go.
+          std::ptrdiff_t end = pointer + 1;
+          while (end < size) {
+            char next = input[end];
+            if (next == '/' || (special && next == '\\') ||
+                (!state_override && (next == '?' || next == '#'))) {
+              break;
+            }
+            ++end;
           }
+          utf8_percent_encode(input.substr(static_cast<std::size_t>(pointer),
+                                           static_cast<std::size_t>(end - pointer)),
+                              kPathSet, buffer);
+          pointer = end - 1;
         }
         break;
 
@@ -537,19 +563,20 @@ Parser::Outcome Parser::run() {
             state = ParserState::fragment;
           }
         } else if (c != -1) {
-          buffer += static_cast<char>(c);
+          std::size_t end = state_override ? input.size()
+                                           : input.find('#', static_cast<std::size_t>(pointer));
+          if (end == std::string_view::npos) end = input.size();
+          buffer.append(input.data() + pointer, end - static_cast<std::size_t>(pointer));
+          pointer = static_cast<std::ptrdiff_t>(end) - 1;
         }
         break;
 
       case ParserState::fragment:
         if (c != -1) {
-          auto byte = static_cast<unsigned char>(c);
           if (!url.fragment) url.fragment.emplace();
-          if (kFragmentSet[byte]) {
-            append_percent_encoded_byte(byte, *url.fragment);
-          } else {
-            *url.fragment += static_cast<char>(c);
-          }
+          utf8_percent_encode(input.substr(static_cast<std::size_t>(pointer)), kFragmentSet,
+                              *url.fragment);
+          pointer = size - 1;
         }
         break;
     }

@@ -1,25 +1,35 @@
 #include "host.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "idna.hpp"
 #include "percent_encoding.hpp"
 
 namespace casement::url {
 
+namespace {
+
+constexpr std::string_view kForbiddenHostCodePoints{"\0\t\n\r #/:<>?@[\\]^|", 17};
+
+// Bit 1: forbidden host code point; bit 2: forbidden domain code point.
+constexpr std::array<unsigned char, 256> kHostCodePointFlags = [] {
+  std::array<unsigned char, 256> flags{};
+  for (char c : kForbiddenHostCodePoints) flags[static_cast<unsigned char>(c)] = 3;
+  for (int b = 0; b <= 0x1F; ++b) flags[b] |= 2;
+  flags['%'] |= 2;
+  flags[0x7F] |= 2;
+  return flags;
+}();
+
+}  // namespace
+
 bool is_forbidden_host_code_point(char c) {
-  switch (c) {
-    case '\0': case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
+  return (kHostCodePointFlags[static_cast<unsigned char>(c)] & 1) != 0;
 }
 
 bool is_forbidden_domain_code_point(char c) {
-  auto b = static_cast<unsigned char>(c);
-  return is_forbidden_host_code_point(c) || b <= 0x1F || c == '%' || b == 0x7F;
+  return (kHostCodePointFlags[static_cast<unsigned char>(c)] & 2) != 0;
 }
 
 namespace {
@@ -28,24 +38,23 @@ void fail(HostFailure* failure, std::string_view kind) {
   if (failure != nullptr) failure->kind = kind;
 }
 
-bool starts_with_xn(std::string_view label) {
-  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
-         label[2] == '-' && label[3] == '-';
-}
-
-// True when domain to ASCII is plain ASCII lower-casing: an ASCII domain none
-// of whose labels starts with "xn--".
-bool is_plain_ascii_domain(std::string_view domain) {
+// Domain to ASCII for an ASCII domain none of whose labels starts with "xn--",
+// where it is plain lower-casing; nothing for any other domain.
+std::optional<std::string> lowercase_plain_ascii_domain(std::string_view domain) {
+  std::string result(domain);
   std::size_t label_start = 0;
-  for (std::size_t i = 0; i <= domain.size(); ++i) {
-    if (i == domain.size() || domain[i] == '.') {
-      if (starts_with_xn(domain.substr(label_start, i - label_start))) return false;
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    char& c = result[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    c = ascii_lower(c);
+    if (c == '.') {
       label_start = i + 1;
-    } else if (static_cast<unsigned char>(domain[i]) >= 0x80) {
-      return false;
+    } else if (i == label_start + 3 && c == '-' && result[i - 1] == '-' &&
+               result[i - 2] == 'n' && result[i - 3] == 'x') {
+      return std::nullopt;
     }
   }
-  return true;
+  return result;
 }
 
 // The IPv4 number parser; sets `valid` like the standard's validation flag is unused here.
@@ -109,7 +118,8 @@ std::optional<std::string> host_parser(std::string_view input, bool is_opaque,
   }
   // 4. Let domain be the result of running UTF-8 decode without BOM on the
   //    percent-decoding of input.
-  std::string domain = percent_decode(input);
+  std::string domain = input.find('%') == std::string_view::npos ? std::string(input)
+                                                                 : percent_decode(input);
   if (!is_valid_utf8(domain)) domain = to_valid_utf8(domain);
   // 5. Let asciiDomain be the result of running domain to ASCII with domain and false.
   auto ascii_domain = domain_to_ascii(domain, false);
@@ -132,14 +142,10 @@ std::optional<std::string> host_parser(std::string_view input, bool is_opaque,
 }
 
 std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
-  std::optional<std::string> result;
   // 1. UTS #46 ToASCII; for an ASCII domain without "xn--" labels that is lower-casing.
-  if (!be_strict && is_plain_ascii_domain(domain)) {
-    result.emplace(domain);
-    for (char& c : *result) c = ascii_lower(c);
-  } else {
-    result = uts46_to_ascii(domain);
-  }
+  std::optional<std::string> result;
+  if (!be_strict) result = lowercase_plain_ascii_domain(domain);
+  if (!result) result = uts46_to_ascii(domain);
   // 2. If result is a failure value, then return failure.
   if (!result) return std::nullopt;
   // 3. If result is the empty string, then return failure.

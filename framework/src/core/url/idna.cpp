@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 #include <memory>
+#include <unordered_map>
 
 #include "percent_encoding.hpp"
 #include "punycode.hpp"
@@ -224,7 +225,26 @@ bool is_valid_label(std::u32string_view label, bool from_punycode) {
 
 }  // namespace
 
+namespace {
+std::optional<std::string> process_and_encode(std::string_view domain);
+}  // namespace
+
+// Results are kept per thread for recently seen domains: mapping goes through
+// libidn2 one code point at a time, and the same hosts come back again and again.
 std::optional<std::string> uts46_to_ascii(std::string_view domain) {
+  constexpr std::size_t kCacheLimit = 256;
+  thread_local std::unordered_map<std::string, std::optional<std::string>> cache;
+  std::string key(domain);
+  if (auto hit = cache.find(key); hit != cache.end()) return hit->second;
+  auto result = process_and_encode(domain);
+  if (cache.size() >= kCacheLimit) cache.clear();
+  cache.emplace(std::move(key), result);
+  return result;
+}
+
+namespace {
+
+std::optional<std::string> process_and_encode(std::string_view domain) {
   // 1. Map.
   std::u32string mapped;
   for (char32_t c : utf8_to_code_points(domain)) {
@@ -279,5 +299,7 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain) {
   }
   return result;
 }
+
+}  // namespace
 
 }  // namespace casement::url

@@ -29,15 +29,23 @@ const EncodeSet kFormUrlencodedSet = make_set("!'()~", &kComponentSet);
 
 void utf8_percent_encode(std::string_view input, const EncodeSet& set, std::string& out,
                          bool space_as_plus) {
-  for (char c : input) {
-    auto byte = static_cast<unsigned char>(c);
-    if (space_as_plus && c == ' ') {
-      out += '+';
-    } else if (set[byte]) {
-      append_percent_encoded_byte(byte, out);
-    } else {
-      out += c;
+  // Runs of bytes that stay as they are go in with one append.
+  std::size_t i = 0;
+  while (i < input.size()) {
+    std::size_t run_end = i;
+    while (run_end < input.size() && !set[static_cast<unsigned char>(input[run_end])] &&
+           !(space_as_plus && input[run_end] == ' ')) {
+      ++run_end;
     }
+    out.append(input.data() + i, run_end - i);
+    if (run_end == input.size()) break;
+    auto byte = static_cast<unsigned char>(input[run_end]);
+    if (space_as_plus && byte == ' ') {
+      out += '+';
+    } else {
+      append_percent_encoded_byte(byte, out);
+    }
+    i = run_end + 1;
   }
 }
 
@@ -118,7 +126,9 @@ std::size_t invalid_sequence_length(std::string_view s, std::size_t i) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view input) {
-  for (std::size_t i = 0; i < input.size();) {
+  std::size_t i = 0;
+  while (i < input.size() && static_cast<unsigned char>(input[i]) < 0x80) ++i;
+  while (i < input.size()) {
     if (static_cast<unsigned char>(input[i]) < 0x80) {
       ++i;
       continue;

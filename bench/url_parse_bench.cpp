@@ -1,0 +1,65 @@
+// URL parsing throughput on a corpus of mail-application and web URLs.
+// The corpus path comes from VELTO_URL_CORPUS (the build writes a default).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "casement/url/url.hpp"
+
+namespace {
+
+const std::vector<std::string>& corpus() {
+  static const std::vector<std::string> lines = [] {
+    const char* path = std::getenv("VELTO_URL_CORPUS");
+    std::ifstream file(path != nullptr ? path : VELTO_DEFAULT_URL_CORPUS);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(file, line);) {
+      if (!line.empty()) out.push_back(line);
+    }
+    return out;
+  }();
+  return lines;
+}
+
+void BM_ParseCorpus(benchmark::State& state) {
+  const auto& urls = corpus();
+  if (urls.empty()) {
+    state.SkipWithError("empty corpus");
+    return;
+  }
+  for (auto _ : state) {
+    for (const auto& input : urls) {
+      auto url = casement::url::Url::try_parse(input);
+      benchmark::DoNotOptimize(url);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(urls.size()));
+}
+BENCHMARK(BM_ParseCorpus)->MinTime(2.0);
+
+// Parsing plus the serialisation, the work behind script's `new URL(s).href`.
+void BM_ParseAndSerializeCorpus(benchmark::State& state) {
+  const auto& urls = corpus();
+  if (urls.empty()) {
+    state.SkipWithError("empty corpus");
+    return;
+  }
+  for (auto _ : state) {
+    for (const auto& input : urls) {
+      auto url = casement::url::Url::try_parse(input);
+      if (url) {
+        std::string href = url->href();
+        benchmark::DoNotOptimize(href);
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(urls.size()));
+}
+BENCHMARK(BM_ParseAndSerializeCorpus)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+// Fuzz target for URL patterns. The input is a constructor string, a newline
+// and a URL. Invariants: no crash, no sanitizer report; a compiled pattern's
+// normalised component strings compile again to themselves; matching a URL
+// gives the same answer through the URL and through its serialisation.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "casement/url/glob.hpp"
+#include "casement/url/url.hpp"
+#include "casement/url/url_pattern.hpp"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+casement::url::UrlPatternInit normalised_init(const casement::url::UrlPattern& pattern) {
+  casement::url::UrlPatternInit init;
+  init.protocol = pattern.protocol();
+  init.username = pattern.username();
+  init.password = pattern.password();
+  init.hostname = pattern.hostname();
+  init.port = pattern.port();
+  init.pathname = pattern.pathname();
+  init.search = pattern.search();
+  init.hash = pattern.hash();
+  return init;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view pattern_text = input;
+  std::string_view url_text;
+  if (auto newline = input.find('\n'); newline != std::string_view::npos) {
+    pattern_text = input.substr(0, newline);
+    url_text = input.substr(newline + 1);
+  }
+
+  (void)casement::url::glob_match(pattern_text, url_text);
+
+  casement::url::UrlPatternOptions options;
+  options.any_search_when_empty = size % 2 == 1;
+  options.any_hash_when_empty = size % 3 == 1;
+  options.any_path_when_root = size % 5 == 1;
+  auto pattern = casement::url::UrlPattern::compile(pattern_text, options,
+                                                    std::string_view("https://base.test/a/b"));
+  if (!pattern.ok()) return 0;
+
+  auto again = casement::url::UrlPattern::compile(normalised_init(pattern.value()));
+  check(again.ok());
+  check(again.value().protocol() == pattern.value().protocol());
+  check(again.value().hostname() == pattern.value().hostname());
+  check(again.value().pathname() == pattern.value().pathname());
+  check(again.value().search() == pattern.value().search());
+  check(again.value().hash() == pattern.value().hash());
+
+  if (auto url = casement::url::Url::try_parse(url_text)) {
+    bool by_url = pattern.value().test(*url);
+    bool by_string = pattern.value().exec(url->href()).has_value();
+    check(by_url == by_string);
+  }
+  return 0;
+}
