@@ -4,6 +4,7 @@ Window state comes from the X server and the window manager (xdotool, xwininfo, 
 tray actions go over the private session bus, as a tray host would send them."""
 import os
 import re
+import signal
 import subprocess
 import time
 
@@ -53,7 +54,21 @@ class Driver:
         self._bus = None
 
     def _tool(self, *argv, check=True):
-        return self.bed.run_tool(*argv, check=check)
+        try:
+            return self.bed.run_tool(*argv, check=check)
+        except RuntimeError:
+            self.assert_shell_alive()
+            raise
+
+    def assert_shell_alive(self, shell=None):
+        """Fails with the shell's exit status and stderr when it is gone (a window
+        that vanished usually means that)."""
+        shell = shell or self.bed.shells[0]
+        if shell.running():
+            return
+        status = shell.child.popen.wait()
+        name = f" ({signal.Signals(-status).name})" if status < 0 else ""
+        raise AssertionError(f"the shell exited with status {status}{name}; its stderr:\n{shell.stderr()}")
 
     # -- finding and reading the window ---------------------------------------------
     def wait_for_window(self, shell=None, timeout=30):
@@ -61,9 +76,7 @@ class Driver:
         shell = shell or self.bed.shells[0]
 
         def find():
-            if not shell.running():
-                raise AssertionError(f"the shell exited with status {shell.child.popen.returncode} "
-                                     f"before showing a window:\n{shell.stderr()}")
+            self.assert_shell_alive(shell)
             out = self._tool("xdotool", "search", "--onlyvisible", "--pid", str(shell.pid),
                              "--name", ".", check=False)
             ids = [int(line) for line in out.split()]
