@@ -14,8 +14,10 @@ Output folder (all JSON lines, one record a line, each with a "time"):
   shell.jsonl          each shell process: start, exit status and standard error
   shell-N.stderr/.stdout, logs/ (the bed's own programs), screenshots/
 """
+import json
 import os
 import subprocess
+import time
 
 from . import desktop
 from .driver import Driver
@@ -74,8 +76,6 @@ class Shell:
 
 class Record(JsonLines):
     def append_record(self, record):
-        import json
-        import time
         with open(self.path, "a", encoding="utf-8") as f:
             f.write(json.dumps({"time": round(time.time(), 3), **record}, ensure_ascii=False) + "\n")
 

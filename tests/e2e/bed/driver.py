@@ -126,10 +126,24 @@ class Driver:
     def activate(self):
         self._tool("xdotool", "windowactivate", "--sync", str(self.window_id))
 
-    def click(self, x, y, button=1):
-        """A real click at (x, y) inside the window's content area."""
-        self._tool("xdotool", "mousemove", "--window", str(self.window_id), str(x), str(y),
-                   "click", str(button))
+    def click(self, x, y, button=1, modifiers=()):
+        """A real click at (x, y) inside the window's content area, with keys held (e.g. "shift")."""
+        argv = ["xdotool", "mousemove", "--window", str(self.window_id), str(x), str(y)]
+        for key in modifiers:
+            argv += ["keydown", key]
+        argv += ["click", str(button)]
+        for key in reversed(modifiers):
+            argv += ["keyup", key]
+        self._tool(*argv)
+
+    def click_element(self, element_id, load_report, button=1, modifiers=()):
+        """Clicks the element with this id, where the page's load report placed it
+        (pages that include /static/app.js report their elements with an id)."""
+        targets = load_report["data"].get("targets", {})
+        if element_id not in targets:
+            raise AssertionError(f"the page reported no element #{element_id}: {sorted(targets)}")
+        x, y = targets[element_id]
+        self.click(x, y, button, modifiers)
 
     def key(self, *keys):
         self._tool("xdotool", "key", "--clearmodifiers", *keys)
@@ -176,10 +190,9 @@ class Driver:
 
     def tray_item(self, timeout=20):
         """The (bus name, object path) of the last item registered with the tray watcher."""
-        record = self.bed.record("tray").wait_for(lambda r: r.get("event") == "registered", timeout,
-                                                  "a tray item to register")
-        registered = self.bed.record("tray").all(lambda r: r.get("event") == "registered")
-        record = registered[-1] if registered else record
+        tray = self.bed.record("tray")
+        tray.wait_for(lambda r: r["event"] == "registered", timeout, "a tray item to register")
+        record = tray.all(lambda r: r["event"] == "registered")[-1]
         return record["bus_name"], record["object_path"]
 
     def _tray_object(self, path=None):

@@ -12,11 +12,24 @@
       body: JSON.stringify(data)
     });
   };
+  // Where the page's elements with an id are, in CSS pixels of the viewport, so that the
+  // driver can click them for real: {id: [centre x, centre y]}.
+  window.bedTargets = function () {
+    var targets = {};
+    document.querySelectorAll("[id]").forEach(function (el) {
+      var r = el.getBoundingClientRect();
+      if (r.width > 0 && r.height > 0) {
+        targets[el.id] = [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+      }
+    });
+    return targets;
+  };
   window.addEventListener("load", function () {
     window.bedReport({
       kind: "load", url: location.href, count: count,
       bridge: typeof window.__VELTO_DESKTOP__,
-      size: [window.innerWidth, window.innerHeight]
+      size: [window.innerWidth, window.innerHeight],
+      targets: window.bedTargets()
     });
   });
   document.addEventListener("visibilitychange", function () {
