@@ -162,7 +162,8 @@ class Handler(BaseHTTPRequestHandler):
     def _serve_file(self, path):
         with open(path, "rb") as f:
             body = f.read()
-        kind = mimetypes.guess_type(path)[0] or "application/octet-stream"
+        # A page without an extension (e.g. one that replaces /en/login) is HTML.
+        kind = mimetypes.guess_type(path)[0] or "text/html"
         if kind.startswith("text/") or kind in ("application/javascript", "application/json"):
             kind += "; charset=utf-8"
         self._send(200, body, kind)
