@@ -63,6 +63,33 @@ class StandInService(BedTestCase):
                          {k: first[k] for k in first if k != "time"})
 
 
+class DesktopServices(BedTestCase):
+    def test_notifications_are_recorded_with_their_hints(self):
+        import dbus
+        bed = self.start_bed(shell=False)
+        server = bed.driver.bus().get_object("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
+        notify = server.get_dbus_method("Notify", "org.freedesktop.Notifications")
+        pixels = dbus.Struct((2, 1, 8, True, 8, 4, dbus.ByteArray(b"\xff" * 8)), signature="iiibiiay")
+        first = notify("Velto Desktop", dbus.UInt32(0), "", "New mail", "From Ada",
+                       dbus.Array([], signature="s"),
+                       dbus.Dictionary({"urgency": dbus.Byte(1), "image-data": pixels}, signature="sv"),
+                       dbus.Int32(-1))
+        second = notify("Velto Desktop", first, "", "Replaced", "", dbus.Array([], signature="s"),
+                        dbus.Dictionary({}, signature="sv"), dbus.Int32(5000))
+        self.assertEqual(first, second)
+        server.CloseNotification(first, dbus_interface="org.freedesktop.Notifications")
+
+        shown, replaced, closed = bed.record("notifications").all()
+        self.assertEqual(("notify", "Velto Desktop", "New mail", "From Ada"),
+                         (shown["event"], shown["app_name"], shown["summary"], shown["body"]))
+        self.assertEqual({"urgency": 1, "image-data": {"width": 2, "height": 1, "rowstride": 8, "has_alpha": True,
+                                                       "bits_per_sample": 8, "channels": 4, "data": {"bytes": 8}}},
+                         shown["hints"])
+        self.assertEqual((first, "Replaced", 5000), (replaced["replaces_id"], replaced["summary"],
+                                                      replaced["expire_timeout"]))
+        self.assertEqual({"event": "close", "id": first}, {k: closed[k] for k in ("event", "id")})
+
+
 class Teardown(BedTestCase):
     def test_stop_ends_every_process_the_bed_started(self):
         bed = self.start_bed(shell=False)

@@ -33,7 +33,7 @@ class MainWindow(BedTestCase):
         self.assertGreaterEqual(window.height, MIN_SIZE[1], window)
 
     def test_focus_request_restores_the_window_without_reloading(self):
-        """SIGUSR1 makes the probe call focus_main_window from another thread."""
+        """SIGUSR2 makes the probe call focus_main_window from another thread."""
         bed = self.start_bed(shell=self.probe())
         driver = bed.driver
         bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
@@ -44,7 +44,7 @@ class MainWindow(BedTestCase):
                 visible_reports = bed.reports.count(visibility("visible"))
                 leave()
                 driver.wait_window(left, f"the window to be {name}")
-                driver.send_signal(signal.SIGUSR1)
+                driver.send_signal(signal.SIGUSR2)
                 window = driver.wait_window(lambda w: w.mapped and not w.iconified and w.active,
                                             "the window to come back mapped, not minimised and focused")
                 self.assertEqual((1280, 800), window.size)

@@ -26,8 +26,8 @@ def plain(value):
 
 
 def image_summary(value):
-    """An image-data hint or an IconPixmap entry, without its pixels."""
-    items = [plain(v) for v in value]
+    """An image-data hint or an IconPixmap entry, its pixels counted, not listed."""
+    items = [plain(v) for v in value[:-1]] + [{"bytes": len(value[-1])}] if len(value) else []
     if len(items) == 7:  # (iiibiiay): width, height, rowstride, has alpha, bits, channels, data
         keys = ("width", "height", "rowstride", "has_alpha", "bits_per_sample", "channels", "data")
         return dict(zip(keys, items))
