@@ -78,8 +78,9 @@ class DesktopServices(BedTestCase):
                         dbus.Dictionary({}, signature="sv"), dbus.Int32(5000))
         self.assertEqual(first, second)
         server.CloseNotification(first, dbus_interface="org.freedesktop.Notifications")
+        bed.driver.notification_click(second)
 
-        shown, replaced, closed = bed.record("notifications").all()
+        shown, replaced, closed, clicked = bed.record("notifications").all()
         self.assertEqual(("notify", "Velto Desktop", "New mail", "From Ada"),
                          (shown["event"], shown["app_name"], shown["summary"], shown["body"]))
         self.assertEqual({"urgency": 1, "image-data": {"width": 2, "height": 1, "rowstride": 8, "has_alpha": True,
@@ -88,6 +89,8 @@ class DesktopServices(BedTestCase):
         self.assertEqual((first, "Replaced", 5000), (replaced["replaces_id"], replaced["summary"],
                                                       replaced["expire_timeout"]))
         self.assertEqual({"event": "close", "id": first}, {k: closed[k] for k in ("event", "id")})
+        self.assertEqual({"event": "clicked", "id": first, "action": "default"},
+                         {k: clicked[k] for k in ("event", "id", "action")})
 
 
 class Teardown(BedTestCase):

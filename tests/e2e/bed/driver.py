@@ -188,6 +188,13 @@ class Driver:
             self._bus = dbus.bus.BusConnection(self.bed.env["DBUS_SESSION_BUS_ADDRESS"])
         return self._bus
 
+    def notification_click(self, notification_id, action="default"):
+        """A click on a shown notification: the server sends ActionInvoked, then NotificationClosed."""
+        server = self.bus().get_object("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                       introspect=False)
+        import dbus
+        server.Click(dbus.UInt32(notification_id), action, dbus_interface="org.velto.Bed.Notifications")
+
     def tray_item(self, timeout=20):
         """The (bus name, object path) of the last item registered with the tray watcher."""
         tray = self.bed.record("tray")
@@ -204,7 +211,18 @@ class Driver:
 
     def tray_left_click(self, x=0, y=0):
         """What a tray host sends on a left click of the icon."""
-        self._tray_object().Activate(x, y, dbus_interface=TRAY_ITEM)
+        self._tray_call("Activate", x, y)
+
+    def tray_middle_click(self, x=0, y=0):
+        self._tray_call("SecondaryActivate", x, y)
+
+    def tray_right_click(self, x=0, y=0):
+        """What a tray host sends on a right click: a request for the context menu."""
+        self._tray_call("ContextMenu", x, y)
+
+    def _tray_call(self, method, x, y):
+        import dbus
+        getattr(self._tray_object(), method)(dbus.Int32(x), dbus.Int32(y), dbus_interface=TRAY_ITEM)
 
     def tray_menu(self):
         """The tray menu, read over com.canonical.dbusmenu: a list of (id, properties)."""

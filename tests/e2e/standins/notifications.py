@@ -8,6 +8,8 @@ from dbus_json import image_summary, plain
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
 IMAGE_HINTS = ("image-data", "image_data", "icon_data")
+CONTROL = "org.velto.Bed.Notifications"  # the bed's own handle on the stand-in
+CLOSED_BY_USER = 2
 CLOSED_BY_CALL = 3
 
 
@@ -45,6 +47,13 @@ class Notifications(dbus.service.Object):
     def CloseNotification(self, notification_id):
         record.append(self.log, {"event": "close", "id": int(notification_id)})
         self.NotificationClosed(notification_id, CLOSED_BY_CALL)
+
+    @dbus.service.method(CONTROL, in_signature="us")
+    def Click(self, notification_id, action_key):
+        """What a person's click on a notification makes the server send."""
+        record.append(self.log, {"event": "clicked", "id": int(notification_id), "action": str(action_key)})
+        self.ActionInvoked(notification_id, action_key)
+        self.NotificationClosed(notification_id, CLOSED_BY_USER)
 
     @dbus.service.signal(NAME, signature="uu")
     def NotificationClosed(self, notification_id, reason):
