@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The main window: title, sizes, and coming back from hidden or minimised without a reload."""
-import signal
+import os
+import tempfile
 import unittest
 
 from bed import testcase
@@ -33,8 +34,9 @@ class MainWindow(BedTestCase):
         self.assertGreaterEqual(window.height, MIN_SIZE[1], window)
 
     def test_focus_request_restores_the_window_without_reloading(self):
-        """SIGUSR2 makes the probe call focus_main_window from another thread."""
-        bed = self.start_bed(shell=self.probe())
+        """A byte on the probe's FIFO makes it call focus_main_window from another thread."""
+        fifo = os.path.join(tempfile.mkdtemp(prefix="velto-focus-"), "focus")
+        bed = self.start_bed(shell=self.probe(), args=("--focus-fifo", fifo))
         driver = bed.driver
         bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
         away = (("hidden by a close request", driver.close_window, lambda w: not w.mapped),
@@ -44,7 +46,8 @@ class MainWindow(BedTestCase):
                 visible_reports = bed.reports.count(visibility("visible"))
                 leave()
                 driver.wait_window(left, f"the window to be {name}")
-                driver.send_signal(signal.SIGUSR2)
+                with open(fifo, "wb") as focus:
+                    focus.write(b"f")
                 window = driver.wait_window(lambda w: w.mapped and not w.iconified and w.active,
                                             "the window to come back mapped, not minimised and focused")
                 self.assertEqual((1280, 800), window.size)

@@ -1,25 +1,32 @@
 // The shell with two hooks for end-to-end tests:
-//   SIGUSR1          focus_main_window, called from a thread other than the loop's;
-//   --fail-context   the context constructor fails.
+//   --focus-fifo PATH  makes a FIFO at PATH; every byte written to it calls
+//                      focus_main_window from a thread other than the loop's.
+//                      (Signals do not serve: the engine's threads take them.)
+//   --fail-context     the context constructor fails.
 
 #include "lib/main_window.hpp"
 #include "lib/run.hpp"
 #include "lib/setup.hpp"
 #include "velto/generated_context.hpp"
 
-#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
 
-void focus_on_signal(casement::AppHandle app) {
-  std::thread([app] {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGUSR1);
-    for (int received = 0;;) {
-      if (sigwait(&signals, &received) == 0) velto::focus_main_window(app);
+void focus_on_fifo_input(casement::AppHandle app, std::string path) {
+  std::thread([app, path] {
+    for (;;) {
+      int fd = open(path.c_str(), O_RDONLY);
+      if (fd < 0) return;
+      char byte = 0;
+      while (read(fd, &byte, 1) == 1) velto::focus_main_window(app);
+      close(fd);
     }
   }).detach();
 }
@@ -31,17 +38,18 @@ casement::Result<casement::Context> failing_context() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Blocked before any thread starts, so only the waiting thread takes it.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGUSR1);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  bool fail_context = false;
+  std::string fifo;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--fail-context") == 0) fail_context = true;
+    if (std::strcmp(argv[i], "--focus-fifo") == 0 && i + 1 < argc) fifo = argv[++i];
+  }
+  if (!fifo.empty() && mkfifo(fifo.c_str(), 0600) != 0) return 2;
 
-  bool fail_context = argc > 1 && std::strcmp(argv[1], "--fail-context") == 0;
   auto builder = velto::assemble();
-  builder.setup([](casement::AppHandle& app) {
+  builder.setup([fifo](casement::AppHandle& app) {
     auto result = velto::setup_app(app);
-    if (result) focus_on_signal(app);
+    if (result && !fifo.empty()) focus_on_fifo_input(app, fifo);
     return result;
   });
   auto context = velto::build_context(fail_context ? velto::ContextFactory(failing_context)
