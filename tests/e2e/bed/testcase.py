@@ -114,6 +114,10 @@ def main():
     try:
         program = unittest.main(argv=[script, *rest], exit=False, verbosity=2)
         status = 0 if program.result.wasSuccessful() else 1
+    except KeyboardInterrupt:
+        print(f"\ninterrupted; the output of the test that ran is kept in {Options.out}",
+              file=sys.stderr, flush=True)
+        status = 130
     finally:
         procs.reap_namespace()
         Options.namespace.close()
