@@ -4,11 +4,10 @@ that leaves no process behind."""
 import json
 import os
 import ssl
-import unittest
 import urllib.error
 import urllib.request
 
-from bed import testcase
+from bed import testcase, wait_until
 from bed.testcase import BedTestCase
 
 AGENT = "bed-test/1.0"
@@ -98,7 +97,7 @@ class Teardown(BedTestCase):
         bed = self.start_bed(shell=False)
         # A "shell" that leaves a grandchild in a session of its own, out of its process group.
         bed.start_shell("/bin/sh", ["-c", "setsid sleep 600 & exec sleep 600"])
-        testcase.wait_until(lambda: commands().count("sleep") == 2, 10, "the shell and its grandchild")
+        wait_until(lambda: commands().count("sleep") == 2, 10, "the shell and its grandchild")
         bed.stop()
         self.assertEqual([], commands())
 

@@ -2,7 +2,6 @@
 """The main window: title, sizes, and coming back from hidden or minimised without a reload."""
 import os
 import tempfile
-import unittest
 
 from bed import testcase
 from bed.testcase import START_PATH, BedTestCase, is_load

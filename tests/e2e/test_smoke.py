@@ -1,6 +1,5 @@
 #!/usr/bin/python3
 """Smoke: the shell starts on the service's sign-in page in a real window, and a close hides it."""
-import unittest
 
 from bed import testcase
 from bed.testcase import START_PATH, USER_AGENT, BedTestCase, is_load

@@ -11,7 +11,6 @@ import unittest
 
 from . import namespace, procs
 from .bed import Bed
-from .waits import wait_until  # noqa: F401  (for scenarios)
 
 SKIP_STATUS = 77
 USER_AGENT = "Mozilla/5.0 VeltoDesktop/1.0.7 (Casement; macOS)"
