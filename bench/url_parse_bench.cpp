@@ -1,4 +1,5 @@
-// URL parsing throughput on a corpus of mail-application and web URLs.
+// URL parsing throughput on a corpus of mail-application and web URLs, in
+// wall-clock time like the Node figure that bench/url-throughput sets beside it.
 // The corpus path comes from VELTO_URL_CORPUS (the build writes a default).
 #include <benchmark/benchmark.h>
 
@@ -38,7 +39,7 @@ void BM_ParseCorpus(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(urls.size()));
 }
-BENCHMARK(BM_ParseCorpus)->MinTime(2.0);
+BENCHMARK(BM_ParseCorpus)->MinTime(2.0)->UseRealTime();
 
 // Parsing plus the serialisation, the work behind script's `new URL(s).href`.
 void BM_ParseAndSerializeCorpus(benchmark::State& state) {
@@ -58,7 +59,7 @@ void BM_ParseAndSerializeCorpus(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(urls.size()));
 }
-BENCHMARK(BM_ParseAndSerializeCorpus)->MinTime(2.0);
+BENCHMARK(BM_ParseAndSerializeCorpus)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

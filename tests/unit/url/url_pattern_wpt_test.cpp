@@ -12,25 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-struct PatternCase {
-  std::string name;
-  json data;  // null when the data folder is absent
-};
-
-void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name << ": " << c.data.dump(); }
-
-std::vector<PatternCase> load_cases() {
-  auto data = testing::load_wpt_json("urlpattern/resources/urlpatterntestdata.json");
-  if (!data) return {{"absent", json()}};
-  std::vector<PatternCase> cases;
-  for (std::size_t i = 0; i < data->size(); ++i) {
-    const json& item = (*data)[i];
-    if (!item.is_object()) continue;
-    cases.push_back({testing::case_name(i, item.at("pattern").dump()), item});
-  }
-  return cases;
-}
-
 const char* const kComponents[] = {"protocol", "username", "password", "hostname",
                                    "port",     "pathname", "search",   "hash"};
 
@@ -164,13 +145,7 @@ std::string default_pattern_string(const json& entry, std::string_view component
   return "*";
 }
 
-class UrlPatternTestData : public ::testing::TestWithParam<PatternCase> {};
-
-TEST_P(UrlPatternTestData, CompilesAndMatches) {
-  if (GetParam().data.is_null()) {
-    GTEST_SKIP() << "web-platform-tests data not found (VELTO_WPT_DIR)";
-  }
-  const json& entry = GetParam().data;
+void check_case(const json& entry) {
   auto constructed = construct(entry.at("pattern"));
   if (entry.contains("expected_obj") && entry.at("expected_obj") == "error") {
     EXPECT_TRUE(!constructed || !constructed->ok()) << "compiled, expected an error";
@@ -225,8 +200,21 @@ TEST_P(UrlPatternTestData, CompilesAndMatches) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Wpt, UrlPatternTestData, ::testing::ValuesIn(load_cases()),
-                         [](const auto& param_info) { return param_info.param.name; });
+// Every case of the data file, each under a trace naming it and its arguments.
+TEST(WptUrlPattern, UrlPatternTestData) {
+  auto data = testing::load_wpt_json("urlpattern/resources/urlpatterntestdata.json");
+  if (!data) GTEST_SKIP() << "web-platform-tests data not found (VELTO_WPT_DIR)";
+  std::size_t cases = 0;
+  for (std::size_t i = 0; i < data->size(); ++i) {
+    const json& entry = (*data)[i];
+    if (!entry.is_object()) continue;
+    ++cases;
+    SCOPED_TRACE("case " + testing::case_name(i, entry.at("pattern").dump()) + ": " +
+                 entry.dump(-1, ' ', false, json::error_handler_t::replace));
+    check_case(entry);
+  }
+  EXPECT_GT(cases, 0u);
+}
 
 }  // namespace
 }  // namespace casement::url

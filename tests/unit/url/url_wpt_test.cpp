@@ -11,40 +11,27 @@ using nlohmann::json;
 using testing::case_name;
 using testing::load_wpt_json;
 
-struct WptCase {
-  std::string name;
-  json data;  // null when the data folder is absent
-};
-
-void PrintTo(const WptCase& c, std::ostream* os) { *os << c.name << ": " << c.data.dump(); }
-
-// One case per object of the file; a lone "absent" case when there is no file.
-std::vector<WptCase> load_cases(const std::string& file, const char* input_key) {
+// Runs `check` on every object of a data file, each under a trace that names
+// the case and its input, so that a failure says which case it was.
+template <class Check>
+void for_each_case(const std::string& file, const char* input_key, Check check) {
   auto data = load_wpt_json(file);
-  if (!data) return {{"absent", json()}};
-  std::vector<WptCase> cases;
+  if (!data) GTEST_SKIP() << "web-platform-tests data not found (VELTO_WPT_DIR)";
+  std::size_t cases = 0;
   for (std::size_t i = 0; i < data->size(); ++i) {
     const json& item = (*data)[i];
     if (!item.is_object()) continue;
-    cases.push_back({case_name(i, item.value(input_key, std::string())), item});
+    ++cases;
+    SCOPED_TRACE("case " + case_name(i, item.value(input_key, std::string())) + ": " +
+                 item.dump(-1, ' ', false, json::error_handler_t::replace));
+    check(item);
   }
-  return cases;
+  EXPECT_GT(cases, 0u) << file << " holds no case";
 }
-
-std::string name_of(const ::testing::TestParamInfo<WptCase>& info) { return info.param.name; }
-
-#define SKIP_WHEN_ABSENT()                                            \
-  if (GetParam().data.is_null()) {                                    \
-    GTEST_SKIP() << "web-platform-tests data not found (VELTO_WPT_DIR)"; \
-  }
 
 // urltestdata.json: parse input against base; compare every component or
 // expect failure.
-class UrlTestData : public ::testing::TestWithParam<WptCase> {};
-
-TEST_P(UrlTestData, Parses) {
-  SKIP_WHEN_ABSENT();
-  const json& c = GetParam().data;
+void check_url_test_case(const json& c) {
   const std::string input = c.at("input");
   std::optional<Url> base;
   if (c.contains("base") && !c.at("base").is_null()) {
@@ -76,9 +63,9 @@ TEST_P(UrlTestData, Parses) {
   EXPECT_EQ(again->href(), url->href());
 }
 
-INSTANTIATE_TEST_SUITE_P(Wpt, UrlTestData,
-                         ::testing::ValuesIn(load_cases("url/resources/urltestdata.json", "input")),
-                         name_of);
+TEST(WptUrl, UrlTestData) {
+  for_each_case("url/resources/urltestdata.json", "input", check_url_test_case);
+}
 
 // Host cases: "https://" + host + "/x" parses to that ASCII host, or fails.
 void expect_host(const json& c, const std::string& host_input) {
@@ -95,48 +82,35 @@ void expect_host(const json& c, const std::string& host_input) {
   EXPECT_EQ(url->href(), "https://" + output + "/x");
 }
 
-class ToAscii : public ::testing::TestWithParam<WptCase> {};
-
-TEST_P(ToAscii, HostParses) {
-  SKIP_WHEN_ABSENT();
-  expect_host(GetParam().data, GetParam().data.at("input"));
+TEST(WptUrl, ToAscii) {
+  for_each_case("url/resources/toascii.json", "input",
+                [](const json& c) { expect_host(c, c.at("input")); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Wpt, ToAscii,
-                         ::testing::ValuesIn(load_cases("url/resources/toascii.json", "input")),
-                         name_of);
-
-class IdnaTestV2 : public ::testing::TestWithParam<WptCase> {};
-
-TEST_P(IdnaTestV2, HostParses) {
-  SKIP_WHEN_ABSENT();
-  const std::string input = GetParam().data.at("input");
-  if (input.empty()) GTEST_SKIP() << "an empty host cannot go through a URL";
+void check_idna_case(const json& c) {
+  const std::string input = c.at("input");
+  if (input.empty()) return;  // an empty host cannot go through a URL
   // Code points that end a host are percent-encoded so they reach the host parser.
   std::string encoded;
-  for (char c : input) {
-    switch (c) {
+  for (char ch : input) {
+    switch (ch) {
       case ':': encoded += "%3A"; break;
       case '/': encoded += "%2F"; break;
       case '?': encoded += "%3F"; break;
       case '#': encoded += "%23"; break;
       case '\\': encoded += "%5C"; break;
-      default: encoded += c;
+      default: encoded += ch;
     }
   }
-  expect_host(GetParam().data, encoded);
+  expect_host(c, encoded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wpt, IdnaTestV2,
-                         ::testing::ValuesIn(load_cases("url/resources/IdnaTestV2.json", "input")),
-                         name_of);
+TEST(WptUrl, IdnaTestV2) {
+  for_each_case("url/resources/IdnaTestV2.json", "input", check_idna_case);
+}
 
 // percent-encoding.json, UTF-8 only: the query and the fragment of a URL.
-class PercentEncoding : public ::testing::TestWithParam<WptCase> {};
-
-TEST_P(PercentEncoding, QueryAndFragment) {
-  SKIP_WHEN_ABSENT();
-  const json& c = GetParam().data;
+void check_percent_encoding_case(const json& c) {
   const std::string input = c.at("input");
   const std::string output = c.at("output").at("utf-8");
   auto url = Url::try_parse("https://doesnotmatter.invalid/?" + input + "#" + input);
@@ -145,10 +119,9 @@ TEST_P(PercentEncoding, QueryAndFragment) {
   EXPECT_EQ(url->hash(), "#" + output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wpt, PercentEncoding,
-                         ::testing::ValuesIn(load_cases("url/resources/percent-encoding.json",
-                                                        "input")),
-                         name_of);
+TEST(WptUrl, PercentEncodingUtf8) {
+  for_each_case("url/resources/percent-encoding.json", "input", check_percent_encoding_case);
+}
 
 }  // namespace
 }  // namespace casement::url
