@@ -17,16 +17,18 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// The init members lose one trailing ":" (protocol) or one leading "?" or "#"
+// (search, hash), so those are added back.
 casement::url::UrlPatternInit normalised_init(const casement::url::UrlPattern& pattern) {
   casement::url::UrlPatternInit init;
-  init.protocol = pattern.protocol();
+  init.protocol = pattern.protocol() + ":";
   init.username = pattern.username();
   init.password = pattern.password();
   init.hostname = pattern.hostname();
   init.port = pattern.port();
   init.pathname = pattern.pathname();
-  init.search = pattern.search();
-  init.hash = pattern.hash();
+  init.search = "?" + pattern.search();
+  init.hash = "#" + pattern.hash();
   return init;
 }
 
