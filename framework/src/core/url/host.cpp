@@ -125,7 +125,8 @@ std::optional<std::string> host_parser(std::string_view input, bool is_opaque,
   auto ascii_domain = domain_to_ascii(domain, false);
   // 6. If asciiDomain is failure, then return failure.
   if (!ascii_domain) {
-    fail(failure, "invalid domain");
+    bool forbidden = std::any_of(domain.begin(), domain.end(), is_forbidden_domain_code_point);
+    fail(failure, forbidden ? "invalid domain character" : "invalid domain");
     return std::nullopt;
   }
   // 7. If asciiDomain ends in a number, then return the result of IPv4 parsing asciiDomain.
