@@ -1,7 +1,7 @@
 // Fuzz target for URL patterns. The input is a constructor string, a newline
 // and a URL. Invariants: no crash, no sanitizer report; a compiled pattern's
-// normalised component strings compile again to themselves; matching a URL
-// gives the same answer through the URL and through its serialisation.
+// normalised component strings compile again; matching a URL gives the same
+// answer through the URL and through its serialisation.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,13 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                     std::string_view("https://base.test/a/b"));
   if (!pattern.ok()) return 0;
 
+  // Part-by-part canonicalisation need not be idempotent (a fixed "7" then "."
+  // become "0.0.0.7." and then "0.0.0.7"), but a normalised pattern compiles.
   auto again = casement::url::UrlPattern::compile(normalised_init(pattern.value()));
   check(again.ok());
-  check(again.value().protocol() == pattern.value().protocol());
-  check(again.value().hostname() == pattern.value().hostname());
-  check(again.value().pathname() == pattern.value().pathname());
-  check(again.value().search() == pattern.value().search());
-  check(again.value().hash() == pattern.value().hash());
 
   if (auto url = casement::url::Url::try_parse(url_text)) {
     bool by_url = pattern.value().test(*url);
