@@ -57,7 +57,7 @@ std::optional<std::string> lowercase_plain_ascii_domain(std::string_view domain)
   return result;
 }
 
-// The IPv4 number parser; sets `valid` like the standard's validation flag is unused here.
+// The IPv4 number parser (validation errors are not reported).
 std::optional<std::uint64_t> ipv4_number_parser(std::string_view input) {
   // 1. If input is the empty string, then return failure.
   if (input.empty()) return std::nullopt;
