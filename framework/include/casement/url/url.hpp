@@ -10,6 +10,8 @@
 
 namespace casement::url {
 
+struct ParseFailure;
+
 // The URL record. `host` holds the serialised host (domain, IPv4, "[IPv6]",
 // opaque host or the empty host); `path` holds the serialised path: each
 // segment preceded by "/", or the opaque path itself when `opaque_path` is set.
@@ -31,6 +33,13 @@ class Url {
   static std::optional<Url> try_parse(std::string_view input, const Url* base = nullptr);
 
   explicit Url(UrlRecord record) : record_(std::move(record)) {}
+
+  // An empty record for the parser to fill; only Url can make the key.
+  class Passkey {
+    friend class Url;
+    Passkey() = default;
+  };
+  explicit Url(Passkey) {}
 
   // Getters of the URL API.
   std::string href() const;
@@ -59,6 +68,8 @@ class Url {
   friend bool operator==(const Url& a, const Url& b) { return a.href() == b.href(); }
 
  private:
+  static std::optional<Url> try_parse(std::string_view input, const Url* base,
+                                      ParseFailure* failure);
   UrlRecord record_;
 };
 

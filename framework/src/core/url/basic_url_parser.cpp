@@ -1,6 +1,8 @@
 #include "basic_url_parser.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "host.hpp"
 #include "percent_encoding.hpp"
@@ -92,7 +94,23 @@ std::string_view preprocess(std::string_view input, bool trim, std::string& stor
     return flags;
   }();
   unsigned seen = 0;
-  for (char c : input) seen |= kFlags[static_cast<unsigned char>(c)];
+  std::size_t i = 0;
+  // Eight bytes at a time: a byte equal to tab, LF or CR, or with its high bit set.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  auto has_byte = [](std::uint64_t word, std::uint64_t byte) {
+    std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+  };
+  for (; i + 8 <= input.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, input.data() + i, 8);
+    if ((word & kHighs) != 0 || has_byte(word, '\t') || has_byte(word, '\n') ||
+        has_byte(word, '\r')) {
+      break;
+    }
+  }
+  for (; i < input.size(); ++i) seen |= kFlags[static_cast<unsigned char>(input[i])];
   const bool has_tab_or_newline = (seen & 1) != 0;
   const bool has_non_ascii = (seen & 2) != 0;
   if (!has_tab_or_newline && (!has_non_ascii || is_valid_utf8(input))) return input;
@@ -103,6 +121,27 @@ std::string_view preprocess(std::string_view input, bool trim, std::string& stor
   }
   storage = has_non_ascii ? to_valid_utf8(cleaned) : std::move(cleaned);
   return storage;
+}
+
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet make_byte_set(std::string_view members) {
+  ByteSet set{};
+  for (char c : members) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+// Code points that end a run inside a state, by [special][state override given].
+constexpr ByteSet kAuthorityStops[2] = {make_byte_set("@/?#"), make_byte_set("@/?#\\")};
+constexpr ByteSet kHostStops[2] = {make_byte_set(":/?#[]"), make_byte_set(":/?#[]\\")};
+constexpr ByteSet kPathStops[2][2] = {{make_byte_set("/?#"), make_byte_set("/")},
+                                      {make_byte_set("/?#\\"), make_byte_set("/\\")}};
+
+// The end of the run that starts at `from`: the first byte in `stops`, or the end.
+std::ptrdiff_t run_end(std::string_view input, std::ptrdiff_t from, const ByteSet& stops) {
+  auto end = static_cast<std::size_t>(from);
+  while (end < input.size() && !stops[static_cast<unsigned char>(input[end])]) ++end;
+  return static_cast<std::ptrdiff_t>(end);
 }
 
 struct Parser {
@@ -322,15 +361,7 @@ Parser::Outcome Parser::run() {
           state = ParserState::host;
         } else {
           // The run up to the next delimiter joins the buffer at once.
-          std::ptrdiff_t end = pointer + 1;
-          while (end < size) {
-            char next = input[end];
-            if (next == '@' || next == '/' || next == '?' || next == '#' ||
-                (special && next == '\\')) {
-              break;
-            }
-            ++end;
-          }
+          std::ptrdiff_t end = run_end(input, pointer + 1, kAuthorityStops[special]);
           buffer.append(input.data() + pointer, static_cast<std::size_t>(end - pointer));
           pointer = end - 1;
         }
@@ -367,7 +398,10 @@ Parser::Outcome Parser::run() {
         } else {
           if (c == '[') inside_brackets = true;
           if (c == ']') inside_brackets = false;
-          buffer += static_cast<char>(c);
+          // The run of ordinary host code points joins the buffer at once.
+          std::ptrdiff_t end = run_end(input, pointer + 1, kHostStops[special]);
+          buffer.append(input.data() + pointer, static_cast<std::size_t>(end - pointer));
+          pointer = end - 1;
         }
         break;
 
@@ -472,6 +506,8 @@ Parser::Outcome Parser::run() {
         break;
 
       case ParserState::path_start:
+        // The path and what follows fit in what is left of the input (escapes aside).
+        url.path.reserve(url.path.size() + input.size() - static_cast<std::size_t>(pointer));
         if (special) {
           state = ParserState::path;
           if (c != '/' && c != '\\') --pointer;
@@ -515,15 +551,8 @@ Parser::Outcome Parser::run() {
           }
         } else {
           // The rest of the segment, percent-encoded in one go.
-          std::ptrdiff_t end = pointer + 1;
-          while (end < size) {
-            char next = input[end];
-            if (next == '/' || (special && next == '\\') ||
-                (!state_override && (next == '?' || next == '#'))) {
-              break;
-            }
-            ++end;
-          }
+          std::ptrdiff_t end =
+              run_end(input, pointer + 1, kPathStops[special][state_override.has_value()]);
           utf8_percent_encode(input.substr(static_cast<std::size_t>(pointer),
                                            static_cast<std::size_t>(end - pointer)),
                               kPathSet, buffer);
@@ -588,13 +617,18 @@ Parser::Outcome Parser::run() {
 
 }  // namespace
 
-std::optional<UrlRecord> basic_url_parser(std::string_view input, const UrlRecord* base,
-                                          ParseFailure* failure) {
+bool basic_url_parser_into(std::string_view input, const UrlRecord* base, UrlRecord& url,
+                           ParseFailure* failure) {
   std::string storage;
   input = preprocess(input, true, storage);
-  UrlRecord url;
   Parser parser{input, base, url, std::nullopt, failure};
-  if (parser.run() == Parser::Outcome::failure) return std::nullopt;
+  return parser.run() == Parser::Outcome::ok;
+}
+
+std::optional<UrlRecord> basic_url_parser(std::string_view input, const UrlRecord* base,
+                                          ParseFailure* failure) {
+  std::optional<UrlRecord> url(std::in_place);
+  if (!basic_url_parser_into(input, base, *url, failure)) return std::nullopt;
   return url;
 }
 

@@ -41,6 +41,10 @@ struct ParseFailure {
 std::optional<UrlRecord> basic_url_parser(std::string_view input, const UrlRecord* base,
                                           ParseFailure* failure = nullptr);
 
+// The same, into `url`, which must be a new (default) record; false on failure.
+bool basic_url_parser_into(std::string_view input, const UrlRecord* base, UrlRecord& url,
+                           ParseFailure* failure = nullptr);
+
 // Runs the parser on an existing record from `state_override`, as the URL
 // API's setters do. Returns false on failure; `url` may then be partly changed.
 bool basic_url_parser(std::string_view input, UrlRecord& url, ParserState state_override);

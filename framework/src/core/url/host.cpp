@@ -39,14 +39,18 @@ void fail(HostFailure* failure, std::string_view kind) {
 }
 
 // Domain to ASCII for an ASCII domain none of whose labels starts with "xn--",
-// where it is plain lower-casing; nothing for any other domain.
-std::optional<std::string> lowercase_plain_ascii_domain(std::string_view domain) {
+// where it is plain lower-casing; nothing for any other domain. Sets
+// `forbidden` when the result holds a forbidden domain code point.
+std::optional<std::string> lowercase_plain_ascii_domain(std::string_view domain,
+                                                        bool& forbidden) {
   std::string result(domain);
   std::size_t label_start = 0;
+  unsigned flags = 0;
   for (std::size_t i = 0; i < result.size(); ++i) {
     char& c = result[i];
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
     c = ascii_lower(c);
+    flags |= kHostCodePointFlags[static_cast<unsigned char>(c)];
     if (c == '.') {
       label_start = i + 1;
     } else if (i == label_start + 3 && c == '-' && result[i - 1] == '-' &&
@@ -54,6 +58,7 @@ std::optional<std::string> lowercase_plain_ascii_domain(std::string_view domain)
       return std::nullopt;
     }
   }
+  forbidden = (flags & 2) != 0;
   return result;
 }
 
@@ -118,9 +123,16 @@ std::optional<std::string> host_parser(std::string_view input, bool is_opaque,
   }
   // 4. Let domain be the result of running UTF-8 decode without BOM on the
   //    percent-decoding of input.
-  std::string domain = input.find('%') == std::string_view::npos ? std::string(input)
-                                                                 : percent_decode(input);
-  if (!is_valid_utf8(domain)) domain = to_valid_utf8(domain);
+  std::string decoded;
+  std::string_view domain = input;
+  if (input.find('%') != std::string_view::npos) {
+    decoded = percent_decode(input);
+    domain = decoded;
+  }
+  if (!is_valid_utf8(domain)) {
+    decoded = to_valid_utf8(domain);
+    domain = decoded;
+  }
   // 5. Let asciiDomain be the result of running domain to ASCII with domain and false.
   auto ascii_domain = domain_to_ascii(domain, false);
   // 6. If asciiDomain is failure, then return failure.
@@ -145,16 +157,19 @@ std::optional<std::string> host_parser(std::string_view input, bool is_opaque,
 std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
   // 1. UTS #46 ToASCII; for an ASCII domain without "xn--" labels that is lower-casing.
   std::optional<std::string> result;
-  if (!be_strict) result = lowercase_plain_ascii_domain(domain);
-  if (!result) result = uts46_to_ascii(domain);
+  bool forbidden = false;
+  if (!be_strict) result = lowercase_plain_ascii_domain(domain, forbidden);
+  if (!result) {
+    result = uts46_to_ascii(domain);
+    forbidden = result && std::any_of(result->begin(), result->end(),
+                                      is_forbidden_domain_code_point);
+  }
   // 2. If result is a failure value, then return failure.
   if (!result) return std::nullopt;
   // 3. If result is the empty string, then return failure.
   if (result->empty()) return std::nullopt;
   // 4. If result contains a forbidden domain code point, then return failure.
-  if (std::any_of(result->begin(), result->end(), is_forbidden_domain_code_point)) {
-    return std::nullopt;
-  }
+  if (forbidden) return std::nullopt;
   return result;
 }
 

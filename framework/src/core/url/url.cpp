@@ -23,15 +23,24 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 casement::Result<Url> Url::parse(std::string_view input, const Url* base) {
   ParseFailure failure{"invalid URL"};
-  auto record = basic_url_parser(input, base != nullptr ? &base->record_ : nullptr, &failure);
-  if (!record) return casement::make_error(std::string(failure.kind));
-  return Url(std::move(*record));
+  auto url = try_parse(input, base, &failure);
+  if (!url) return casement::make_error(std::string(failure.kind));
+  return std::move(*url);
 }
 
 std::optional<Url> Url::try_parse(std::string_view input, const Url* base) {
-  auto record = basic_url_parser(input, base != nullptr ? &base->record_ : nullptr);
-  if (!record) return std::nullopt;
-  return Url(std::move(*record));
+  return try_parse(input, base, nullptr);
+}
+
+// Parses straight into the returned object's record.
+std::optional<Url> Url::try_parse(std::string_view input, const Url* base,
+                                  ParseFailure* failure) {
+  std::optional<Url> url(std::in_place, Passkey{});
+  if (!basic_url_parser_into(input, base != nullptr ? &base->record_ : nullptr, url->record_,
+                             failure)) {
+    url.reset();
+  }
+  return url;
 }
 
 bool Url::is_special() const { return is_special_scheme(record_.scheme); }
