@@ -57,6 +57,13 @@ class MainWindow(BedTestCase):
                                  "the page was not reloaded")
                 self.assertEqual(1, bed.reports.count(is_load(START_PATH)))
 
+    def test_a_failing_setup_step_ends_the_process_with_its_message(self):
+        bed = self.start_bed(shell=False)
+        shell = bed.run_shell(self.probe(), ["--fail-setup"])
+        self.assertEqual(1, shell.exit_status)
+        self.assertEqual("Failed to setup app: error encountered during setup hook: tray made to fail",
+                         shell.stderr().strip())
+
 
 if __name__ == "__main__":
     testcase.main()

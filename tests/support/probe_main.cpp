@@ -3,6 +3,8 @@
 //                      focus_main_window from a thread other than the loop's.
 //                      (Signals do not serve: the engine's threads take them.)
 //   --fail-context     the context constructor fails.
+//   --fail-setup       the setup step fails after the main window is made, as a
+//                      tray that cannot be created would.
 
 #include "lib/main_window.hpp"
 #include "lib/run.hpp"
@@ -39,16 +41,19 @@ casement::Result<casement::Context> failing_context() {
 
 int main(int argc, char** argv) {
   bool fail_context = false;
+  bool fail_setup = false;
   std::string fifo;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--fail-context") == 0) fail_context = true;
+    if (std::strcmp(argv[i], "--fail-setup") == 0) fail_setup = true;
     if (std::strcmp(argv[i], "--focus-fifo") == 0 && i + 1 < argc) fifo = argv[++i];
   }
   if (!fifo.empty() && mkfifo(fifo.c_str(), 0600) != 0) return 2;
 
   auto builder = velto::assemble();
-  builder.setup([fifo](casement::AppHandle& app) {
+  builder.setup([fifo, fail_setup](casement::AppHandle& app) -> casement::Result<void> {
     auto result = velto::setup_app(app);
+    if (result && fail_setup) return casement::Error{"tray made to fail"};
     if (result && !fifo.empty()) focus_on_fifo_input(app, fifo);
     return result;
   });
