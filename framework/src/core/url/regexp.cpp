@@ -644,7 +644,7 @@ class Matcher {
 
  private:
   static constexpr std::size_t kMaxDepth = 1000;
-  static constexpr std::size_t kMaxSteps = 2'000'000;
+  static constexpr std::size_t kMaxSteps = 500'000;
 
   struct DepthGuard {
     explicit DepthGuard(std::size_t& depth) : depth_(depth) { ++depth_; }
@@ -675,10 +675,6 @@ class Matcher {
     while (pos + available < input_.size() && available < node.max &&
            single_character_matches(atom, input_[pos + available])) {
       ++available;
-      if (++steps_ > kMaxSteps) {
-        aborted_ = true;
-        return false;
-      }
     }
     if (available < node.min) return false;
     if (node.greedy) {
