@@ -26,7 +26,8 @@ CompiledComponent compile_a_component(std::string_view input, Canonicalizer enco
     auto regular_expression =
         Regexp::compile(regular_expression_string, options.ignore_case, &syntax_error);
     if (!regular_expression) {
-      throw PatternError{"invalid regular expression: " + syntax_error};
+      throw PatternError{"invalid regular expression /" + to_utf8(regular_expression_string) +
+                         "/: " + syntax_error};
     }
     // 6. The normalised pattern string.
     std::u32string pattern_string = generate_a_pattern_string(part_list, options);
