@@ -25,39 +25,36 @@ const std::vector<std::string>& corpus() {
   return lines;
 }
 
-void BM_ParseCorpus(benchmark::State& state) {
+// Runs `work` on every URL of the corpus per iteration; figures are URLs a second.
+template <class Work>
+void over_corpus(benchmark::State& state, Work work) {
   const auto& urls = corpus();
   if (urls.empty()) {
     state.SkipWithError("empty corpus");
     return;
   }
   for (auto _ : state) {
-    for (const auto& input : urls) {
-      auto url = casement::url::Url::try_parse(input);
-      benchmark::DoNotOptimize(url);
-    }
+    for (const auto& input : urls) work(input);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(urls.size()));
+}
+
+void BM_ParseCorpus(benchmark::State& state) {
+  over_corpus(state, [](const std::string& input) {
+    auto url = casement::url::Url::try_parse(input);
+    benchmark::DoNotOptimize(url);
+  });
 }
 BENCHMARK(BM_ParseCorpus)->MinTime(2.0)->UseRealTime();
 
 // Parsing plus the serialisation, the work behind script's `new URL(s).href`.
 void BM_ParseAndSerializeCorpus(benchmark::State& state) {
-  const auto& urls = corpus();
-  if (urls.empty()) {
-    state.SkipWithError("empty corpus");
-    return;
-  }
-  for (auto _ : state) {
-    for (const auto& input : urls) {
-      auto url = casement::url::Url::try_parse(input);
-      if (url) {
-        std::string href = url->href();
-        benchmark::DoNotOptimize(href);
-      }
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(urls.size()));
+  over_corpus(state, [](const std::string& input) {
+    auto url = casement::url::Url::try_parse(input);
+    if (!url) return;
+    std::string href = url->href();
+    benchmark::DoNotOptimize(href);
+  });
 }
 BENCHMARK(BM_ParseAndSerializeCorpus)->MinTime(2.0)->UseRealTime();
 
