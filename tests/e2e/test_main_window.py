@@ -34,7 +34,9 @@ class MainWindow(BedTestCase):
 
     def test_focus_request_restores_the_window_without_reloading(self):
         """A byte on the probe's FIFO makes it call focus_main_window from another thread."""
-        fifo = os.path.join(tempfile.mkdtemp(prefix="velto-focus-"), "focus")
+        folder = tempfile.TemporaryDirectory(prefix="velto-focus-")
+        self.addCleanup(folder.cleanup)
+        fifo = os.path.join(folder.name, "focus")
         bed = self.start_bed(shell=self.probe(), args=("--focus-fifo", fifo))
         driver = bed.driver
         bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
