@@ -29,3 +29,12 @@ std::unique_ptr<Plugin> Builder::build() const { return std::make_unique<OpenerP
 std::unique_ptr<Plugin> init() { return Builder().build(); }
 
 }  // namespace casement::opener
+
+namespace casement::opener {
+
+// Placeholder until the back end's opener lands.
+void open_url(const AppHandle&, std::string, OpenDone done) {
+  if (done) done(Error{"Operation not supported"});
+}
+
+}  // namespace casement::opener

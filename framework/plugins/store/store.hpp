@@ -3,8 +3,18 @@
 // application's per-user data folder.
 
 #include <casement/plugin.hpp>
+#include <casement/result.hpp>
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace casement {
+class AppHandle;
+}
 
 namespace casement::store {
 
@@ -12,5 +22,24 @@ class Builder {
  public:
   std::unique_ptr<Plugin> build() const;
 };
+
+// One store: the in-memory map of one file. Every operation is safe against
+// the others; each holds the store's lock only for itself.
+class Store {
+ public:
+  virtual ~Store() = default;
+  virtual std::optional<nlohmann::json> get(std::string_view key) const = 0;
+  // Replaces the value, announces "store://change" to all pages and writes
+  // the file 100 ms after the last change.
+  virtual void set(std::string key, nlohmann::json value) = 0;
+  // Writes the whole store to its file now, in place of a pending write.
+  virtual Result<void> save() = 0;
+  virtual const std::string& path() const = 0;
+};
+
+// The store of file `name` (relative names resolve under the per-user data
+// folder joined with the application's identifier). Within one run every open
+// of the same file gives the same store; the first reads the file.
+Result<std::shared_ptr<Store>> open(const AppHandle& app, std::string_view name);
 
 }  // namespace casement::store
