@@ -216,7 +216,7 @@ std::string format_save_time(std::chrono::system_clock::time_point time) {
                              utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
   std::string out(text, static_cast<std::size_t>(length));
   if (nanos != 0) {
-    char fraction[16];
+    char fraction[32];
     if (nanos % 1'000'000 == 0) {
       std::snprintf(fraction, sizeof fraction, ".%03lld", static_cast<long long>(nanos / 1'000'000));
     } else if (nanos % 1'000 == 0) {

@@ -18,9 +18,16 @@ class AppHandle;
 
 namespace casement::store {
 
+class FileSystem;
+
 class Builder {
  public:
+  // The system calls behind the store files (tests make single calls fail).
+  Builder& file_system(std::shared_ptr<FileSystem> fs);
   std::unique_ptr<Plugin> build() const;
+
+ private:
+  std::shared_ptr<FileSystem> fs_;
 };
 
 // One store: the in-memory map of one file. Every operation is safe against
@@ -34,12 +41,17 @@ class Store {
   virtual void set(std::string key, nlohmann::json value) = 0;
   // Writes the whole store to its file now, in place of a pending write.
   virtual Result<void> save() = 0;
+  // Writes the store's content as it is now to a new file beside its own,
+  // "<file>.unreadable-<UTC time>", for a caller about to replace a value it
+  // could not read. Returns the new file's path.
+  virtual Result<std::string> set_aside() = 0;
   virtual const std::string& path() const = 0;
 };
 
 // The store of file `name` (relative names resolve under the per-user data
 // folder joined with the application's identifier). Within one run every open
-// of the same file gives the same store; the first reads the file.
+// of the same file gives the same store; the first reads the file. Fails only
+// when the file's place cannot be resolved.
 Result<std::shared_ptr<Store>> open(const AppHandle& app, std::string_view name);
 
 }  // namespace casement::store

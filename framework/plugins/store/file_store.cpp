@@ -1,0 +1,179 @@
+#include "file_store.hpp"
+
+#include "store_files.hpp"
+
+namespace casement::store {
+
+namespace {
+
+using nlohmann::json;
+
+// Invalid UTF-8 in a text is written as U+FFFD rather than failing the write.
+std::string to_text(const json& value, int indent = -1) {
+  return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
+FileStore::FileStore(std::string path, std::uint64_t resource_id, std::shared_ptr<FileSystem> fs,
+                     std::shared_ptr<WriteScheduler> scheduler, ChangeAnnouncer announce)
+    : path_(std::move(path)),
+      resource_id_(resource_id),
+      fs_(std::move(fs)),
+      scheduler_(std::move(scheduler)),
+      announce_(std::move(announce)) {}
+
+std::shared_ptr<FileStore> FileStore::open(std::string path, std::uint64_t resource_id, std::shared_ptr<FileSystem> fs,
+                                           std::shared_ptr<WriteScheduler> scheduler, ChangeAnnouncer announce) {
+  std::shared_ptr<FileStore> store(
+      new FileStore(std::move(path), resource_id, std::move(fs), std::move(scheduler), std::move(announce)));
+  std::lock_guard lock(store->mutex_);
+  store->read_file_locked();
+  return store;
+}
+
+void FileStore::read_file_locked() {
+  map_ = json::object();
+  file_unreadable_ = false;
+  auto content = read_file(*fs_, path_);
+  if (!content) {
+    file_unreadable_ = true;
+    return;
+  }
+  if (!content.value() || content.value()->empty()) return;
+  auto parsed = json::parse(*content.value(), nullptr, false);
+  if (parsed.is_object()) {
+    map_ = std::move(parsed);
+  } else {
+    file_unreadable_ = true;
+  }
+}
+
+std::optional<json> FileStore::get(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  auto found = map_.find(key);
+  if (found == map_.end()) return std::nullopt;
+  return *found;
+}
+
+bool FileStore::has(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  return map_.contains(key);
+}
+
+void FileStore::set(std::string key, json value) {
+  // Encoded before the lock: for a large value this is the slow part.
+  std::string value_text = to_text(value);
+  {
+    std::lock_guard lock(mutex_);
+    map_[key] = std::move(value);
+  }
+  changed(key, &value_text);
+}
+
+bool FileStore::erase(std::string_view key) {
+  {
+    std::lock_guard lock(mutex_);
+    auto found = map_.find(key);
+    if (found == map_.end()) return false;
+    map_.erase(found);
+  }
+  changed(std::string(key), nullptr);
+  return true;
+}
+
+void FileStore::clear() {
+  std::vector<std::string> removed = keys();
+  {
+    std::lock_guard lock(mutex_);
+    map_ = json::object();
+  }
+  for (const auto& key : removed) changed(key, nullptr);
+}
+
+std::vector<std::string> FileStore::keys() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  out.reserve(map_.size());
+  for (const auto& [key, value] : map_.items()) out.push_back(key);
+  return out;
+}
+
+json FileStore::values() const {
+  std::lock_guard lock(mutex_);
+  json out = json::array();
+  for (const auto& [key, value] : map_.items()) out.push_back(value);
+  return out;
+}
+
+json FileStore::entries() const {
+  std::lock_guard lock(mutex_);
+  json out = json::array();
+  for (const auto& [key, value] : map_.items()) out.push_back(json::array({key, value}));
+  return out;
+}
+
+std::size_t FileStore::length() const {
+  std::lock_guard lock(mutex_);
+  return map_.size();
+}
+
+void FileStore::reload() {
+  std::lock_guard lock(mutex_);
+  read_file_locked();
+}
+
+// Announces the change (value_text null: the key is gone) and asks for a
+// write after the delay; a later change moves the write further out.
+void FileStore::changed(const std::string& key, const std::string* value_text) {
+  std::string payload = "{\"exists\":";
+  payload += value_text ? "true" : "false";
+  payload += ",\"key\":" + to_text(json(key));
+  payload += ",\"path\":" + to_text(json(path_));
+  payload += ",\"resourceId\":" + std::to_string(resource_id_);
+  payload += ",\"value\":";
+  payload += value_text ? *value_text : "null";
+  payload += "}";
+  if (announce_) announce_(std::move(payload));
+
+  std::weak_ptr<FileStore> weak = weak_from_this();
+  scheduler_->schedule(this, WriteScheduler::Clock::now() + write_delay, [weak] {
+    // A failed delayed write leaves the change in memory; the next save or
+    // the exit write tries again.
+    if (auto store = weak.lock()) (void)store->write();
+  });
+}
+
+Result<void> FileStore::save() {
+  scheduler_->cancel(this);
+  return write();
+}
+
+Result<void> FileStore::write() {
+  std::lock_guard write_lock(write_mutex_);
+  std::string bytes;
+  bool set_aside_first = false;
+  {
+    std::lock_guard lock(mutex_);
+    bytes = to_text(map_, 2);
+    set_aside_first = file_unreadable_;
+  }
+  if (set_aside_first) {
+    auto moved = move_aside(*fs_, path_, utc_stamp());
+    if (!moved) return moved.error();
+    std::lock_guard lock(mutex_);
+    file_unreadable_ = false;
+  }
+  return write_file_durably(*fs_, path_, bytes);
+}
+
+Result<std::string> FileStore::set_aside() {
+  std::string bytes;
+  {
+    std::lock_guard lock(mutex_);
+    bytes = to_text(map_, 2);
+  }
+  return write_aside(*fs_, path_, utc_stamp(), bytes);
+}
+
+}  // namespace casement::store

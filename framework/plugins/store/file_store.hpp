@@ -1,0 +1,75 @@
+#pragma once
+// One store: the in-memory map of one JSON file, read when the store is made
+// and written back through its FileSystem.
+
+#include "file_system.hpp"
+#include "store.hpp"
+#include "write_scheduler.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace casement::store {
+
+// Hands a "store://change" payload (JSON text) to the application.
+using ChangeAnnouncer = std::function<void(std::string payload)>;
+
+inline constexpr auto write_delay = std::chrono::milliseconds(100);
+
+class FileStore final : public Store, public std::enable_shared_from_this<FileStore> {
+ public:
+  // Reads the file. A missing file gives an empty store; so does one that
+  // cannot be read or is not a JSON object, which is then set aside (see
+  // move_aside) before the first write replaces it.
+  static std::shared_ptr<FileStore> open(std::string path, std::uint64_t resource_id, std::shared_ptr<FileSystem> fs,
+                                         std::shared_ptr<WriteScheduler> scheduler, ChangeAnnouncer announce);
+
+  std::optional<nlohmann::json> get(std::string_view key) const override;
+  void set(std::string key, nlohmann::json value) override;
+  Result<void> save() override;
+  Result<std::string> set_aside() override;
+  const std::string& path() const override { return path_; }
+
+  std::uint64_t resource_id() const { return resource_id_; }
+  bool has(std::string_view key) const;
+  // Removes the key; returns whether it was there.
+  bool erase(std::string_view key);
+  void clear();
+  std::vector<std::string> keys() const;
+  nlohmann::json values() const;
+  nlohmann::json entries() const;
+  std::size_t length() const;
+  // Reads the file again, replacing the map.
+  void reload();
+
+  // Writes the whole map now (used by save, the delayed write and the exit write).
+  Result<void> write();
+
+ private:
+  FileStore(std::string path, std::uint64_t resource_id, std::shared_ptr<FileSystem> fs,
+            std::shared_ptr<WriteScheduler> scheduler, ChangeAnnouncer announce);
+
+  // Reads the file into the map; the caller holds mutex_.
+  void read_file_locked();
+  void changed(const std::string& key, const std::string* value_text);
+
+  const std::string path_;
+  const std::uint64_t resource_id_;
+  const std::shared_ptr<FileSystem> fs_;
+  const std::shared_ptr<WriteScheduler> scheduler_;
+  const ChangeAnnouncer announce_;
+
+  mutable std::mutex mutex_;
+  nlohmann::json map_ = nlohmann::json::object();
+  bool file_unreadable_ = false;  // the file on disk must be set aside before it is replaced
+
+  std::mutex write_mutex_;  // one write at a time, in the order of their snapshots
+};
+
+}  // namespace casement::store

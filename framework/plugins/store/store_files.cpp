@@ -1,0 +1,185 @@
+#include "store_files.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+namespace casement::store {
+
+namespace {
+
+std::string system_error(std::string_view what, const std::string& path, int error) {
+  return std::string(what) + " " + path + ": " + std::strerror(error);
+}
+
+// Closes on scope exit; a failed close of a file being written is reported
+// by close_checked instead.
+class Descriptor {
+ public:
+  Descriptor(FileSystem& fs, int fd) : fs_(fs), fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) fs_.close(fd_);
+  }
+  int get() const { return fd_; }
+  int close_checked() { return fs_.close(std::exchange(fd_, -1)); }
+
+ private:
+  FileSystem& fs_;
+  int fd_;
+};
+
+int write_all(FileSystem& fs, int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    long written = fs.write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+Result<void> sync_folder(FileSystem& fs, const std::string& folder) {
+  Descriptor dir(fs, fs.open(folder.c_str(), O_RDONLY | O_DIRECTORY, 0));
+  if (dir.get() < 0) return Error{system_error("cannot open the folder", folder, errno)};
+  if (fs.fsync(dir.get()) != 0) return Error{system_error("cannot flush the folder", folder, errno)};
+  return {};
+}
+
+// Creates the file (mode 0600, failing when it exists), writes and flushes
+// it; removes it when a write fails. Returns 0 or the error number.
+int write_new_file(FileSystem& fs, const std::string& path, std::string_view bytes) {
+  Descriptor file(fs, fs.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+  if (file.get() < 0) return errno;
+  int error = 0;
+  if (write_all(fs, file.get(), bytes) != 0 || fs.fsync(file.get()) != 0) error = errno;
+  if (file.close_checked() != 0 && error == 0) error = errno;
+  if (error != 0) fs.unlink(path.c_str());
+  return error;
+}
+
+std::string aside_name(const std::string& path, std::string_view stamp, int attempt) {
+  std::string name = path + ".unreadable-" + std::string(stamp);
+  if (attempt > 1) name += "-" + std::to_string(attempt);
+  return name;
+}
+
+constexpr int aside_attempts = 100;
+
+}  // namespace
+
+std::string folder_of(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+Result<std::optional<std::string>> read_file(FileSystem& fs, const std::string& path) {
+  Descriptor file(fs, fs.open(path.c_str(), O_RDONLY, 0));
+  if (file.get() < 0) {
+    int error = errno;
+    if (error == ENOENT) return std::optional<std::string>();
+    return Error{system_error("cannot read", path, error)};
+  }
+  std::string content;
+  char buffer[65536];
+  while (true) {
+    long count = fs.read(file.get(), buffer, sizeof buffer);
+    if (count < 0) {
+      int error = errno;
+      if (error == EINTR) continue;
+      return Error{system_error("cannot read", path, error)};
+    }
+    if (count == 0) break;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  return std::optional<std::string>(std::move(content));
+}
+
+Result<void> create_folders(FileSystem& fs, const std::string& folder) {
+  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    std::string prefix = folder.substr(0, end);
+    if (!prefix.empty() && fs.mkdir(prefix.c_str(), 0700) != 0) {
+      int error = errno;
+      if (error != EEXIST) return Error{system_error("cannot create the folder", prefix, error)};
+    }
+    if (end == std::string::npos) return {};
+  }
+}
+
+Result<void> write_file_durably(FileSystem& fs, const std::string& path, std::string_view bytes) {
+  const std::string folder = folder_of(path);
+  if (auto created = create_folders(fs, folder); !created) return created;
+
+  // One temporary name per file: writes of one store never overlap, and a
+  // name left behind by a crash is reused rather than piling up.
+  const std::string temporary = path + ".tmp";
+  fs.unlink(temporary.c_str());
+  if (int error = write_new_file(fs, temporary, bytes); error != 0) {
+    return Error{system_error("cannot write", path, error)};
+  }
+  if (fs.rename(temporary.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    fs.unlink(temporary.c_str());
+    return Error{system_error("cannot write", path, error)};
+  }
+  return sync_folder(fs, folder);
+}
+
+Result<std::string> move_aside(FileSystem& fs, const std::string& path, std::string_view stamp) {
+  for (int attempt = 1; attempt <= aside_attempts; ++attempt) {
+    std::string name = aside_name(path, stamp, attempt);
+    // link fails on an existing name where rename would replace it.
+    if (fs.link(path.c_str(), name.c_str()) != 0) {
+      int error = errno;
+      if (error == EEXIST) continue;
+      if (error == ENOENT) return std::string();
+      return Error{system_error("cannot set aside", path, error)};
+    }
+    if (fs.unlink(path.c_str()) != 0) {
+      int error = errno;
+      if (error != ENOENT) return Error{system_error("cannot set aside", path, error)};
+    }
+    if (auto synced = sync_folder(fs, folder_of(path)); !synced) return synced.error();
+    return name;
+  }
+  return Error{"cannot set aside " + path + ": every name is taken"};
+}
+
+Result<std::string> write_aside(FileSystem& fs, const std::string& path, std::string_view stamp,
+                                std::string_view bytes) {
+  const std::string folder = folder_of(path);
+  if (auto created = create_folders(fs, folder); !created) return created.error();
+  for (int attempt = 1; attempt <= aside_attempts; ++attempt) {
+    std::string name = aside_name(path, stamp, attempt);
+    if (int error = write_new_file(fs, name, bytes); error != 0) {
+      if (error == EEXIST) continue;
+      return Error{system_error("cannot set aside", path, error)};
+    }
+    if (auto synced = sync_folder(fs, folder); !synced) return synced.error();
+    return name;
+  }
+  return Error{"cannot set aside " + path + ": every name is taken"};
+}
+
+std::string utc_stamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+}  // namespace casement::store

@@ -1,0 +1,41 @@
+#pragma once
+// Reading and durably writing the store's files through a FileSystem.
+
+#include "file_system.hpp"
+
+#include <casement/result.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace casement::store {
+
+// The whole file; nothing when it does not exist.
+Result<std::optional<std::string>> read_file(FileSystem& fs, const std::string& path);
+
+// Creates the folder and its missing parents, each with mode 0700.
+Result<void> create_folders(FileSystem& fs, const std::string& folder);
+
+// Replaces the file atomically and durably: the bytes go to a temporary file
+// in the same folder (mode 0600), which is flushed to disk and renamed over
+// the file; then the folder is flushed so the rename itself survives a
+// power loss. A crash at any point leaves the old file or the new one whole.
+// Missing folders are created.
+Result<void> write_file_durably(FileSystem& fs, const std::string& path, std::string_view bytes);
+
+// "<path>.unreadable-<stamp>", with "-2", "-3", ... added when that name is taken.
+// Moves the file there; returns the new name, or an empty one when the file
+// no longer exists.
+Result<std::string> move_aside(FileSystem& fs, const std::string& path, std::string_view stamp);
+
+// Writes `bytes` durably to a new file beside `path`, named as move_aside does.
+Result<std::string> write_aside(FileSystem& fs, const std::string& path, std::string_view stamp,
+                                std::string_view bytes);
+
+// The current UTC time as 20261215T101500Z.
+std::string utc_stamp();
+
+std::string folder_of(const std::string& path);
+
+}  // namespace casement::store

@@ -1,0 +1,41 @@
+// The per-user data folder by the XDG base directory rules: $XDG_DATA_HOME
+// when it is an absolute path (a relative or empty value is ignored), else
+// $HOME/.local/share. Read on every call, never cached.
+
+#include "../../plugins/store/data_folder.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace casement::store {
+
+namespace {
+
+bool absolute(const char* path) { return path && path[0] == '/'; }
+
+std::string home_folder() {
+  if (const char* home = std::getenv("HOME"); absolute(home)) return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && absolute(found->pw_dir)) {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> user_data_folder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); absolute(data)) return std::string(data);
+  std::string home = home_folder();
+  if (home.empty()) return Error{"cannot resolve the data folder: no home folder"};
+  if (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home + "/.local/share";
+}
+
+}  // namespace casement::store
