@@ -108,29 +108,32 @@ Result<std::optional<std::string>> read_file(FileSystem& fs, const std::string& 
 }
 
 Result<void> create_folders(FileSystem& fs, const std::string& folder) {
-  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
-    std::string prefix = folder.substr(0, end);
-    if (!prefix.empty() && fs.mkdir(prefix.c_str(), 0700) != 0) {
-      int error = errno;
-      if (error != EEXIST) return Error{system_error("cannot create the folder", prefix, error)};
-    }
-    if (end == std::string::npos) return {};
+  if (fs.mkdir(folder.c_str(), 0700) == 0) return {};
+  int error = errno;
+  if (error == EEXIST) return {};
+  if (error == ENOENT && folder_of(folder) != folder) {
+    if (auto parent = create_folders(fs, folder_of(folder)); !parent) return parent;
+    if (fs.mkdir(folder.c_str(), 0700) == 0) return {};
+    error = errno;
+    if (error == EEXIST) return {};
   }
+  return Error{system_error("cannot create the folder", folder, error)};
 }
 
 Result<void> write_file_durably(FileSystem& fs, const std::string& path, std::string_view bytes) {
   const std::string folder = folder_of(path);
-  if (auto created = create_folders(fs, folder); !created) return created;
-
   // One temporary name per file: writes of one store never overlap, and a
   // name left behind by a crash is reused rather than piling up.
   const std::string temporary = path + ".tmp";
   fs.unlink(temporary.c_str());
-  if (int error = write_new_file(fs, temporary, bytes); error != 0) {
-    return Error{system_error("cannot write", path, error)};
+  int error = write_new_file(fs, temporary, bytes);
+  if (error == ENOENT) {
+    if (auto created = create_folders(fs, folder); !created) return created;
+    error = write_new_file(fs, temporary, bytes);
   }
+  if (error != 0) return Error{system_error("cannot write", path, error)};
   if (fs.rename(temporary.c_str(), path.c_str()) != 0) {
-    int error = errno;
+    error = errno;
     fs.unlink(temporary.c_str());
     return Error{system_error("cannot write", path, error)};
   }

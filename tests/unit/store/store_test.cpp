@@ -1,0 +1,359 @@
+#include "test_app.hpp"
+
+#include <store/data_folder.hpp>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using nlohmann::json;
+using store_test::FailingFileSystem;
+using store_test::TestApp;
+using store_test::files_starting;
+using store_test::read_text;
+using store_test::write_text;
+
+std::shared_ptr<casement::store::Store> open_store(TestApp& test, const std::string& name = "data.json") {
+  auto store = casement::store::open(test.app(), name);
+  EXPECT_TRUE(store.ok()) << (store.ok() ? "" : store.error().message);
+  return store.ok() ? store.value() : nullptr;
+}
+
+// Waits (up to a generous limit) until `done` holds; the limit only keeps a
+// broken build from hanging.
+template <class Check>
+bool eventually(Check done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+// ---- where the stores live ----
+
+struct DataFolderCase {
+  const char* name;
+  const char* xdg_data_home;  // nullptr: unset
+  const char* home;
+  std::string expected;
+};
+
+class DataFolder : public testing::TestWithParam<DataFolderCase> {};
+
+TEST_P(DataFolder, FollowsTheXdgRules) {
+  const auto& row = GetParam();
+  if (row.xdg_data_home) {
+    setenv("XDG_DATA_HOME", row.xdg_data_home, 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  setenv("HOME", row.home, 1);
+  auto folder = casement::store::user_data_folder();
+  ASSERT_TRUE(folder.ok());
+  EXPECT_EQ(folder.value(), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DataFolder,
+    testing::Values(DataFolderCase{"absolute", "/data/share", "/home/u", "/data/share"},
+                    DataFolderCase{"relative_is_ignored", "data/share", "/home/u", "/home/u/.local/share"},
+                    DataFolderCase{"empty_is_ignored", "", "/home/u", "/home/u/.local/share"},
+                    DataFolderCase{"unset", nullptr, "/home/u/", "/home/u/.local/share"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(StoreOpen, OneStorePerFileUnderTheDataFolderJoinedWithTheIdentifier) {
+  TestApp test;
+  auto first = open_store(test, "a.json");
+  auto again = open_store(test, "a.json");
+  auto other = open_store(test, "b.json");
+  EXPECT_EQ(first, again);
+  EXPECT_NE(first, other);
+  EXPECT_EQ(first->path(), test.file("a.json"));
+  EXPECT_FALSE(std::filesystem::exists(test.folder())) << "opening writes nothing";
+}
+
+TEST(StoreOpen, TheFirstOpenReadsTheFileAndLaterChangesToTheFileAreNotSeen) {
+  TestApp test;
+  write_text(test.file("data.json"), R"({"drafts": [1, 2], "other": {"x": true}})");
+  auto store = open_store(test);
+  EXPECT_EQ(store->get("drafts"), json::parse("[1, 2]"));
+  EXPECT_EQ(store->get("other"), json::parse(R"({"x": true})"));
+  EXPECT_EQ(store->get("missing"), std::nullopt);
+  write_text(test.file("data.json"), R"({"drafts": []})");
+  EXPECT_EQ(open_store(test)->get("drafts"), json::parse("[1, 2]"));
+}
+
+// ---- writing ----
+
+TEST(StoreSave, WritesTheWholeMapPrettyPrintedWithMode0600InFoldersOf0700) {
+  TestApp test;
+  auto store = open_store(test, "deep/data.json");
+  store->set("b", json::parse(R"({"z": 1, "a": [true, null]})"));
+  store->set("a", "text");
+  ASSERT_TRUE(store->save().ok());
+  EXPECT_EQ(read_text(test.file("deep/data.json")),
+            "{\n  \"a\": \"text\",\n  \"b\": {\n    \"a\": [\n      true,\n      null\n    ],\n    \"z\": 1\n  }\n}");
+  EXPECT_EQ(mode_of(test.file("deep/data.json")), 0600u);
+  EXPECT_EQ(mode_of(test.folder()), 0700u);
+  EXPECT_EQ(mode_of(test.folder() + "/deep"), 0700u);
+  EXPECT_EQ(files_starting(test.folder() + "/deep", "data.json.").size(), 0u) << "no temporary file stays";
+}
+
+TEST(StoreSet, AnnouncesTheChangeToPagesAndWritesOnItsOwnAfterTheLastChange) {
+  TestApp test;
+  std::mutex mutex;
+  std::vector<json> events;
+  test.app().listen("store://change", [&](const casement::Event& event) {
+    std::lock_guard lock(mutex);
+    events.push_back(json::parse(event.payload));
+  });
+  auto store = open_store(test);
+  store->set("k", json::parse("[1]"));
+  store->set("k", json::parse("[1, 2]"));
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], json({{"path", test.file("data.json")},
+                               {"resourceId", events[0]["resourceId"]},
+                               {"key", "k"},
+                               {"value", json::parse("[1, 2]")},
+                               {"exists", true}}));
+    EXPECT_TRUE(events[1]["resourceId"].is_number_unsigned());
+  }
+  EXPECT_TRUE(eventually([&] { return read_text(test.file("data.json")) == "{\n  \"k\": [\n    1,\n    2\n  ]\n}"; }));
+}
+
+// A write that the test holds before its rename.
+class GatedFileSystem : public casement::store::FileSystem {
+ public:
+  int rename(const char* from, const char* to) override {
+    std::unique_lock lock(mutex_);
+    ++writes_started_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+    return FileSystem::rename(from, to);
+  }
+  void wait_for_writes(int count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return writes_started_ >= count; });
+  }
+  int writes_started() {
+    std::lock_guard lock(mutex_);
+    return writes_started_;
+  }
+  void open_gate() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int writes_started_ = 0;
+  bool open_ = false;
+};
+
+TEST(StoreSave, ReplacesThePendingDelayedWrite) {
+  auto fs = std::make_shared<GatedFileSystem>();
+  TestApp test(fs);
+  auto store = open_store(test);
+  store->set("k", 1);
+  std::thread saver([&] { EXPECT_TRUE(store->save().ok()); });
+  fs->wait_for_writes(1);
+  fs->open_gate();
+  saver.join();
+  // Had the delayed write survived the save it would start within 100 ms;
+  // leave it ample time to show itself.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(fs->writes_started(), 1);
+  EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"k", 1}}));
+}
+
+TEST(StoreExit, WritesEveryOpenStoreOnceMore) {
+  auto fs = std::make_shared<FailingFileSystem>();
+  TestApp test(fs);
+  fs->write_error = ENOSPC;
+  auto first = open_store(test, "first.json");
+  auto second = open_store(test, "second.json");
+  first->set("k", "one");
+  second->set("k", "two");
+  EXPECT_FALSE(first->save().ok());
+  fs->heal();
+  test.exit();
+  EXPECT_EQ(json::parse(read_text(test.file("first.json"))), json({{"k", "one"}}));
+  EXPECT_EQ(json::parse(read_text(test.file("second.json"))), json({{"k", "two"}}));
+}
+
+// ---- failures ----
+
+struct FailureCase {
+  const char* name;
+  std::atomic<int> FailingFileSystem::*call;
+  int error;
+  const char* message_part;
+};
+
+class StoreWriteFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(StoreWriteFailure, FailsWithTheReasonKeepsTheChangeAndTheNextSaveWritesIt) {
+  const auto& row = GetParam();
+  auto fs = std::make_shared<FailingFileSystem>();
+  TestApp test(fs);
+  auto store = open_store(test);
+  store->set("k", "before");
+  ASSERT_TRUE(store->save().ok());
+
+  (*fs).*row.call = row.error;
+  store->set("k", "after");
+  auto saved = store->save();
+  ASSERT_FALSE(saved.ok());
+  EXPECT_NE(saved.error().message.find(row.message_part), std::string::npos) << saved.error().message;
+  EXPECT_NE(saved.error().message.find(std::strerror(row.error)), std::string::npos) << saved.error().message;
+  EXPECT_EQ(store->get("k"), json("after"));
+  EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"k", "before"}})) << "the old file stays whole";
+  EXPECT_EQ(files_starting(test.folder(), "data.json.").size(), 0u) << "no temporary file stays";
+
+  fs->heal();
+  ASSERT_TRUE(store->save().ok());
+  EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"k", "after"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StoreWriteFailure,
+    testing::Values(FailureCase{"read_only_folder", &FailingFileSystem::create_error, EROFS, "cannot write"},
+                    FailureCase{"full_disk", &FailingFileSystem::write_error, ENOSPC, "cannot write"},
+                    FailureCase{"flush_fails", &FailingFileSystem::fsync_error, EIO, "cannot write"},
+                    FailureCase{"rename_fails", &FailingFileSystem::rename_error, EACCES, "cannot write"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(StoreWriteFailure, AFolderThatCannotBeCreatedFailsTheSaveUntilItCan) {
+  auto fs = std::make_shared<FailingFileSystem>();
+  TestApp test(fs);
+  fs->mkdir_error = EACCES;
+  auto store = open_store(test);
+  store->set("k", 1);
+  auto saved = store->save();
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().message, "cannot create the folder " + test.folder() + ": Permission denied");
+  fs->heal();
+  test.exit();
+  EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"k", 1}}));
+}
+
+TEST(StoreUnreadableFile, ReadsAsEmptyAndIsSetAsideBeforeTheFirstWrite) {
+  for (std::string content : {"{\"drafts\": [", "[1, 2]", "\xff\xfe"}) {
+    TestApp test;
+    write_text(test.file("data.json"), content);
+    auto store = open_store(test);
+    EXPECT_EQ(store->get("drafts"), std::nullopt);
+    EXPECT_EQ(files_starting(test.folder(), "data.json.unreadable-").size(), 0u) << "reading sets nothing aside";
+    store->set("k", 1);
+    ASSERT_TRUE(store->save().ok());
+    auto aside = files_starting(test.folder(), "data.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u) << content;
+    EXPECT_EQ(read_text(aside[0]), content);
+    EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"k", 1}}));
+    ASSERT_TRUE(store->save().ok());
+    EXPECT_EQ(files_starting(test.folder(), "data.json.unreadable-").size(), 1u) << "set aside once";
+  }
+}
+
+TEST(StoreSetAside, KeepsTheCurrentContentInANewFileBesideEachTime) {
+  TestApp test;
+  auto store = open_store(test);
+  store->set("drafts", "not a list");
+  auto first = store->set_aside();
+  auto second = store->set_aside();
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_NE(first.value(), second.value());
+  EXPECT_EQ(first.value().rfind(test.file("data.json.unreadable-2"), 0), 0u) << first.value();
+  EXPECT_EQ(json::parse(read_text(second.value())), json({{"drafts", "not a list"}}));
+}
+
+// ---- page commands ----
+
+struct Answer {
+  bool ok = false;
+  json value;
+};
+
+Answer call(TestApp& test, std::string name, json args) {
+  Answer answer;
+  bool answered = false;
+  casement::CommandCall command{std::move(name), std::move(args), "main", casement::LocalPage{},
+                                casement::Responder([&](bool ok, json value) {
+                                  answered = true;
+                                  answer = {ok, std::move(value)};
+                                })};
+  EXPECT_TRUE(test.plugin().handle(command)) << command.name;
+  EXPECT_TRUE(answered) << command.name;
+  return answer;
+}
+
+TEST(StorePageCommands, ReachTheSameStoreAsNativeCode) {
+  TestApp test;
+  auto native = open_store(test);
+  native->set("native", 1);
+
+  auto rid = call(test, "create_store", {{"path", "data.json"}});
+  ASSERT_TRUE(rid.ok);
+  EXPECT_EQ(call(test, "get_store", {{"path", "data.json"}}).value, rid.value);
+  EXPECT_EQ(call(test, "get_store", {{"path", "other.json"}}).value, nullptr);
+  json id = {{"rid", rid.value}};
+
+  EXPECT_TRUE(call(test, "set", {{"rid", rid.value}, {"key", "page"}, {"value", {1, 2}}}).ok);
+  EXPECT_EQ(native->get("page"), json({1, 2}));
+  EXPECT_EQ(call(test, "get", {{"rid", rid.value}, {"key", "native"}}).value, json({1, true}));
+  EXPECT_EQ(call(test, "get", {{"rid", rid.value}, {"key", "none"}}).value, json({nullptr, false}));
+  EXPECT_EQ(call(test, "has", {{"rid", rid.value}, {"key", "page"}}).value, true);
+  EXPECT_EQ(call(test, "keys", id).value, json({"native", "page"}));
+  EXPECT_EQ(call(test, "values", id).value, json({1, {1, 2}}));
+  EXPECT_EQ(call(test, "entries", id).value, json::array({json::array({"native", 1}), json::array({"page", {1, 2}})}));
+  EXPECT_EQ(call(test, "length", id).value, 2);
+  EXPECT_EQ(call(test, "delete", {{"rid", rid.value}, {"key", "native"}}).value, true);
+  EXPECT_EQ(call(test, "delete", {{"rid", rid.value}, {"key", "native"}}).value, false);
+  EXPECT_TRUE(call(test, "save", id).ok);
+  EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"page", {1, 2}}}));
+
+  native->set("unsaved", true);
+  EXPECT_TRUE(call(test, "reload", id).ok);
+  EXPECT_EQ(native->get("unsaved"), std::nullopt) << "reload reads the file again";
+  EXPECT_TRUE(call(test, "clear", id).ok);
+  EXPECT_EQ(call(test, "length", id).value, 0);
+}
+
+TEST(StorePageCommands, RefuseFileNamesOutsideTheDataFolderAndBadArguments) {
+  TestApp test;
+  for (const char* path : {"/etc/passwd", "../x.json", "a/../../x.json", "a//b.json", "./x.json", ""}) {
+    auto answer = call(test, "create_store", {{"path", path}});
+    EXPECT_FALSE(answer.ok) << path;
+    EXPECT_EQ(answer.value,
+              "invalid args `path` for command `create_store`: a store file name is relative to the data folder, "
+              "without . or .. parts");
+  }
+  EXPECT_EQ(call(test, "create_store", json::object()).value, "command create_store missing required key path");
+  EXPECT_EQ(call(test, "get", {{"rid", 99}, {"key", "k"}}).value, "no store has the resource id 99");
+  EXPECT_EQ(call(test, "get", {{"rid", "1"}, {"key", "k"}}).value,
+            "invalid args `rid` for command `get`: expected a resource id");
+  casement::CommandCall unknown{"drop", json::object(), "main", casement::LocalPage{},
+                                casement::Responder([](bool, json) {})};
+  EXPECT_FALSE(test.plugin().handle(unknown));
+}
+
+}  // namespace
