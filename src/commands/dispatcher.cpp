@@ -1,10 +1,131 @@
 #include "dispatcher.hpp"
 
+#include "args.hpp"
+#include "draft_commands.hpp"
+#include "network.hpp"
+#include "notification_command.hpp"
+#include "open_external.hpp"
+
+#include <casement/async_runtime.hpp>
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <utility>
+
 namespace velto {
 
-bool dispatch_command(casement::CommandCall&) {
-  // No command is served yet: every call is refused as not found.
-  return false;
+namespace {
+
+using casement::AppHandle;
+using casement::Responder;
+using casement::Result;
+using nlohmann::json;
+
+void answer(Responder& responder, const Result<void>& result) {
+  if (result) {
+    responder.resolve(nullptr);
+  } else {
+    responder.reject(result.error().message);
+  }
+}
+
+void run_show_notification(const AppHandle& app, const json& args, Responder& responder) {
+  auto read = read_show_notification_args(args);
+  if (!read) return responder.reject(read.error().message);
+  answer(responder, show_notification(app, read.value()));
+}
+
+void run_save_offline_draft(const AppHandle& app, const json& args, Responder& responder) {
+  auto read = read_save_offline_draft_args(args);
+  if (!read) return responder.reject(read.error().message);
+  auto saved = save_offline_draft(app, read.value().payload);
+  if (!saved) return responder.reject(saved.error().message);
+  responder.resolve(std::move(saved).value());
+}
+
+void run_list_offline_drafts(const AppHandle& app, const json&, Responder& responder) {
+  auto listed = list_offline_drafts(app);
+  if (!listed) return responder.reject(listed.error().message);
+  responder.resolve(json(listed.value()));
+}
+
+void run_delete_offline_draft(const AppHandle& app, const json& args, Responder& responder) {
+  auto read = read_delete_offline_draft_args(args);
+  if (!read) return responder.reject(read.error().message);
+  answer(responder, delete_offline_draft(app, read.value().id));
+}
+
+void run_get_network_status(const AppHandle&, const json&, Responder& responder) {
+  responder.resolve(network_status());
+}
+
+void run_open_external_url(const AppHandle& app, const json& args, Responder& responder) {
+  auto read = read_open_external_url_args(args);
+  if (!read) return responder.reject(read.error().message);
+  open_external_url(app, read.value(), responder);
+}
+
+using Command = void (*)(const AppHandle&, const json& args, Responder&);
+
+constexpr std::array<std::pair<std::string_view, Command>, 6> commands{{
+    {"show_notification", run_show_notification},
+    {"save_offline_draft", run_save_offline_draft},
+    {"list_offline_drafts", run_list_offline_drafts},
+    {"delete_offline_draft", run_delete_offline_draft},
+    {"get_network_status", run_get_network_status},
+    {"open_external_url", run_open_external_url},
+}};
+
+Command find_command(std::string_view name) {
+  for (const auto& [command_name, command] : commands) {
+    if (command_name == name) return command;
+  }
+  return nullptr;
+}
+
+// The handle that the command handler owns once the setup step has bound it.
+struct AppSlot {
+  std::mutex mutex;
+  std::optional<AppHandle> app;
+};
+
+}  // namespace
+
+bool dispatch_command(const AppHandle& app, casement::CommandCall& call) {
+  Command command = find_command(call.name);
+  if (!command) return false;
+  casement::spawn([command, app, args = std::move(call.args), responder = call.responder]() mutable {
+    try {
+      command(app, args, responder);
+    } catch (const std::exception& failure) {
+      responder.reject(failure.what());
+    }
+  });
+  return true;
+}
+
+CommandDispatcher make_command_dispatcher() {
+  auto slot = std::make_shared<AppSlot>();
+  CommandDispatcher dispatcher;
+  dispatcher.handler = [slot](casement::CommandCall& call) {
+    std::optional<AppHandle> app;
+    {
+      std::lock_guard lock(slot->mutex);
+      app = slot->app;
+    }
+    return app && dispatch_command(*app, call);
+  };
+  dispatcher.bind = [weak = std::weak_ptr<AppSlot>(slot)](const AppHandle& app) {
+    if (auto alive = weak.lock()) {
+      std::lock_guard lock(alive->mutex);
+      alive->app = app;
+    }
+  };
+  return dispatcher;
 }
 
 }  // namespace velto

@@ -46,6 +46,7 @@ casement::Context build_context(const ContextFactory& make_context) {
 }
 
 casement::Builder assemble() {
+  auto commands = make_command_dispatcher();
   casement::Builder builder;
   builder.plugin(casement::deep_link::init())
       .plugin(casement::notification::init())
@@ -53,8 +54,11 @@ casement::Builder assemble() {
       .plugin(casement::process::init())
       .plugin(casement::shell::init())
       .plugin(casement::store::Builder().build())
-      .invoke_handler(dispatch_command)
-      .setup(setup_app);
+      .invoke_handler(std::move(commands.handler))
+      .setup([bind = std::move(commands.bind)](casement::AppHandle& app) {
+        bind(app);
+        return setup_app(app);
+      });
   return builder;
 }
 

@@ -1,0 +1,7 @@
+#include "network.hpp"
+
+namespace velto {
+
+nlohmann::json network_status() { return true; }
+
+}  // namespace velto
