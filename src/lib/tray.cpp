@@ -1,9 +1,64 @@
 #include "tray.hpp"
 
+#include "app_constants.hpp"
+#include "main_window.hpp"
+
+#include <casement/image.hpp>
+#include <casement/menu.hpp>
+#include <casement/tray.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace velto {
 
-casement::Result<void> create_tray(casement::AppHandle&) {
-  // The tray icon and its menu attach here, after the main window.
+namespace {
+
+constexpr std::string_view open_item_id = "open";
+constexpr std::string_view quit_item_id = "quit";
+
+[[noreturn]] void fail_icon(const std::string& reason) {
+  std::fprintf(stderr, "failed to decode embedded tray icon: %s\n", reason.c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// Only a released left button brings the window back; presses, other
+// buttons, double clicks and pointer movement are ignored.
+void on_tray_event(const casement::TrayIcon& tray, const casement::TrayEvent& event) {
+  const auto* click = std::get_if<casement::TrayClick>(&event);
+  if (click && click->button == casement::MouseButton::left && click->state == casement::ButtonState::up) {
+    focus_main_window(tray.app());
+  }
+}
+
+void on_menu_event(casement::AppHandle& app, std::string_view item_id) {
+  if (item_id == open_item_id) focus_main_window(app);
+  if (item_id == quit_item_id) app.exit(0);
+}
+
+}  // namespace
+
+casement::Result<void> create_tray(casement::AppHandle& app) {
+  auto open = casement::make_menu_item(std::string(open_item_id), "Open " + std::string(application_title));
+  if (!open) return open.error();
+  auto quit = casement::make_menu_item(std::string(quit_item_id), "Quit");
+  if (!quit) return quit.error();
+  auto menu = casement::make_menu({open.value(), casement::make_separator(), quit.value()});
+  if (!menu) return menu.error();
+
+  auto icon = casement::decode_png(app.context().tray_icon_png);
+  if (!icon) fail_icon(icon.error().message);
+
+  auto tray = casement::TrayIconBuilder(std::string(tray_icon_id))
+                  .icon(std::move(icon).value())
+                  .menu(std::move(menu).value())
+                  .show_menu_on_left_click(true)
+                  .on_tray_event(on_tray_event)
+                  .on_menu_event(on_menu_event)
+                  .build(app);
+  if (!tray) return tray.error();
   return {};
 }
 

@@ -23,6 +23,9 @@ class Smoke(BedTestCase):
         driver.close_window()
         driver.wait_window(lambda w: not w.mapped, "the window to hide after a close request")
         self.assertTrue(bed.shells[0].running(), "the shell keeps running with its window hidden")
+        # The tray icon is there, and stays: it is the way back to the hidden window.
+        item = bed.record("tray").wait_for(lambda r: r["event"] == "item", what="the tray icon to register")
+        self.assertEqual("main-tray", item["properties"]["Id"])
         self.assertEqual([], bed.record("tray").all(lambda r: r["event"] == "unregistered"))
 
 

@@ -105,6 +105,7 @@ Result<void> Builder::run(Context context) {
   auto result = state->platform->run(std::move(hooks));
   if (!result) return result;
 
+  state->trays.clear();
   // Windows go before the platform that made them; their handlers may hold
   // handles of their own window.
   {

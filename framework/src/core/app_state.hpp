@@ -31,6 +31,8 @@ struct AppState : std::enable_shared_from_this<AppState> {
   std::mutex windows_mutex;
   std::map<std::string, std::shared_ptr<WindowState>, std::less<>> windows;
 
+  std::map<std::string, std::unique_ptr<NativeTray>, std::less<>> trays;  // loop thread only
+
   int exit_status = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <casement/context.hpp>
 #include <casement/result.hpp>
+#include <casement/tray.hpp>
 #include <casement/window.hpp>
 
 #include <functional>
@@ -46,6 +47,22 @@ class NativeWindow {
   virtual void set_focus() = 0;
 };
 
+// Everything a back end needs to show one tray icon, already checked.
+struct TraySpec {
+  std::string id;
+  Image icon;  // empty for none
+  std::vector<MenuEntry> menu;
+  bool menu_on_left_click = false;
+  std::function<void(const TrayEvent&)> on_event;
+  std::function<void(const std::string& item_id)> on_menu;
+};
+
+// Removed from the system's tray when destroyed (on the loop thread).
+class NativeTray {
+ public:
+  virtual ~NativeTray() = default;
+};
+
 struct PlatformHooks {
   // Called once, on the loop thread, when the loop has started.
   std::function<void()> started;
@@ -67,6 +84,11 @@ class Platform {
 
   // The URL of a local asset path, on the back end's local origin.
   virtual std::string local_url(std::string_view path) const = 0;
+
+  // Called on the loop thread. Back ends without a tray refuse.
+  virtual Result<std::unique_ptr<NativeTray>> create_tray(TraySpec) {
+    return Error{"this platform has no tray"};
+  }
 };
 
 // Provided by the back end that is linked in.

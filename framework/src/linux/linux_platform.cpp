@@ -4,6 +4,7 @@
 #include "../core/platform.hpp"
 #include "gobject.hpp"
 #include "local_scheme.hpp"
+#include "tray_item.hpp"
 #include "web_window.hpp"
 
 #include <gtk/gtk.h>
@@ -65,6 +66,12 @@ class LinuxPlatform final : public Platform {
   }
 
   std::string local_url(std::string_view path) const override { return linux_backend::local_url(path); }
+
+  Result<std::unique_ptr<NativeTray>> create_tray(TraySpec spec) override {
+    auto item = linux_backend::StatusNotifierItem::create(std::move(spec));
+    if (!item) return item.error();
+    return std::unique_ptr<NativeTray>(std::move(item).value());
+  }
 
  private:
   // The primary instance starts once; later activations are left alone.

@@ -81,9 +81,10 @@ class Record(JsonLines):
 
 
 class Bed:
-    def __init__(self, namespace, out, *, pages=None, display=None, screen=(1920, 1200)):
+    def __init__(self, namespace, out, *, pages=None, display=None, screen=(1920, 1200), services=()):
         """`display`: an X display to show the shell on (the rest stays private);
-        None starts Xvfb with openbox."""
+        None starts Xvfb with openbox. `services`: arguments for the desktop services'
+        stand-in (e.g. ["--services", "tray"], ["--hang-notifications"])."""
         self.namespace = namespace
         self.out = os.path.abspath(out)
         self.pages = os.path.abspath(pages) if pages else None
@@ -92,6 +93,7 @@ class Bed:
         self.procs = None
         self.env = None
         self.shells = []
+        self.services = list(services)
         self.driver = Driver(self)
 
     # -- records -------------------------------------------------------------------
@@ -140,9 +142,13 @@ class Bed:
         if self.pages:
             service += ["--pages", self.pages]
         self._start_ready("service", service)
-        self._start_ready("desktop-services",
-                          [PYTHON, os.path.join(STANDINS, "desktop_services.py"), "--out", self.out])
+        self.start_desktop_services(self.services)
         desktop.register_recorder(self.env, os.path.join(self.out, "opened.jsonl"))
+
+    def start_desktop_services(self, args=(), name="desktop-services"):
+        """Starts the stand-in desktop services (all, or those `args` pick) and waits until they serve.
+        Called again with other --services, it brings a service up late (a tray host that starts later)."""
+        self._start_ready(name, [PYTHON, os.path.join(STANDINS, "desktop_services.py"), "--out", self.out, *args])
 
     def _start_ready(self, name, argv, timeout=20):
         """Starts a stand-in and waits for the "ready" line it prints when it serves."""

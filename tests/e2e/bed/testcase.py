@@ -38,10 +38,11 @@ def is_load(path):
 class BedTestCase(unittest.TestCase):
     """A test that runs the shell on a bed of its own."""
 
-    def start_bed(self, shell=None, args=(), pages=None, wait_for_window=True):
+    def start_bed(self, shell=None, args=(), pages=None, wait_for_window=True, services=()):
         """Starts a bed (and the shell in it, unless shell=False); stopped when the test ends.
 
-        `pages`: a folder, or a {path: text} dict written to a folder, served at those paths."""
+        `pages`: a folder, or a {path: text} dict written to a folder, served at those paths.
+        `services`: arguments for the desktop services' stand-in (see Bed)."""
         out = os.path.join(Options.out, self.id().split(".", 1)[-1])
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
@@ -54,7 +55,7 @@ class BedTestCase(unittest.TestCase):
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(text)
             pages = folder
-        bed = Bed(Options.namespace, out, pages=pages)
+        bed = Bed(Options.namespace, out, pages=pages, services=services)
         self.addCleanup(bed.stop)
         bed.start()
         if shell is not False:

@@ -2,7 +2,8 @@
 """Runs the bed's stand-in desktop services on the private session bus.
 
 org.freedesktop.Notifications -> notifications.jsonl, org.kde.StatusNotifierWatcher -> tray.jsonl.
-Prints "ready" once both names are owned."""
+Prints "ready" once the names are owned. --services picks some of them (a test can start
+the others later, as a second process); --hang-notifications makes a server that never answers."""
 import argparse
 import os
 import signal
@@ -20,14 +21,23 @@ import tray_watcher
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--services", default="notifications,tray",
+                        help="which to run: notifications, tray (comma-separated; empty for none)")
+    parser.add_argument("--hang-notifications", action="store_true",
+                        help="the notification server takes Notify calls and never answers them")
     args = parser.parse_args()
+    services = {s for s in args.services.split(",") if s}
 
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    objects = [notifications.Notifications(bus, os.path.join(args.out, "notifications.jsonl")),
-               tray_watcher.Watcher(bus, os.path.join(args.out, "tray.jsonl"))]
-    names = [dbus.service.BusName(n, bus, do_not_queue=True)
-             for n in (notifications.NAME, tray_watcher.NAME)]
+    objects, names = [], []
+    if "notifications" in services:
+        objects.append(notifications.Notifications(bus, os.path.join(args.out, "notifications.jsonl"),
+                                                   hang=args.hang_notifications))
+        names.append(dbus.service.BusName(notifications.NAME, bus, do_not_queue=True))
+    if "tray" in services:
+        objects.append(tray_watcher.Watcher(bus, os.path.join(args.out, "tray.jsonl")))
+        names.append(dbus.service.BusName(tray_watcher.NAME, bus, do_not_queue=True))
     loop = GLib.MainLoop()
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: loop.quit() or False)
     print("ready", flush=True)

@@ -14,14 +14,17 @@ CLOSED_BY_CALL = 3
 
 
 class Notifications(dbus.service.Object):
-    def __init__(self, bus, log):
+    def __init__(self, bus, log, hang=False):
+        """hang: take every Notify call and never answer it, as a server that hangs."""
         super().__init__(bus, PATH)
         self.log = log
         self.last_id = 0
+        self.hang = hang
 
-    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u", sender_keyword="sender")
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u", sender_keyword="sender",
+                         async_callbacks=("reply", "error"))
     def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout,
-               sender=None):
+               sender=None, reply=None, error=None):
         if replaces_id:
             notification_id = int(replaces_id)
         else:
@@ -32,8 +35,9 @@ class Notifications(dbus.service.Object):
             "app_name": str(app_name), "replaces_id": int(replaces_id), "app_icon": str(app_icon),
             "summary": str(summary), "body": str(body), "actions": plain(actions),
             "hints": {str(k): image_summary(v) if k in IMAGE_HINTS else plain(v) for k, v in hints.items()},
-            "expire_timeout": int(expire_timeout)})
-        return dbus.UInt32(notification_id)
+            "expire_timeout": int(expire_timeout), "hung": self.hang})
+        if not self.hang:
+            reply(dbus.UInt32(notification_id))
 
     @dbus.service.method(NAME, out_signature="as")
     def GetCapabilities(self):

@@ -1,0 +1,15 @@
+#pragma once
+// The platform's notification service (provided by the back end that is
+// linked in).
+
+#include "notification.hpp"
+
+#include <string>
+
+namespace casement::notification {
+
+// Shows one notification from `app_name`; blocks until the system has taken
+// it or refused it. Called from one thread only, never the event loop's.
+Result<void> deliver_to_system(const std::string& app_name, const Notification& notification);
+
+}  // namespace casement::notification
