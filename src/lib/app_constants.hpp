@@ -7,7 +7,6 @@
 namespace velto {
 
 inline constexpr std::string_view application_title = "Velto Desktop";
-inline constexpr std::string_view application_version = "1.0.7";
 inline constexpr std::string_view main_window_label = "main";
 inline constexpr std::string_view start_path = "/en/login";
 inline constexpr std::string_view navigate_event = "velto-desktop-navigate";

@@ -1,6 +1,7 @@
 #include "main_window.hpp"
 
 #include "app_constants.hpp"
+#include "app_version.hpp"  // generated
 #include "page_bridge.hpp"
 
 #include <casement/framework.hpp>

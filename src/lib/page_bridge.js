@@ -7,7 +7,7 @@
     var invoke = api.core.invoke;
     var listen = api.event.listen;
     window.__VELTO_DESKTOP__ = {
-      version: "1.0.7",
+      version: "@VELTO_VERSION@",
       notify: function (opts) {
         return invoke("show_notification", {
           title: opts.title || DEFAULT_TITLE,

@@ -4,6 +4,7 @@ A scenario file ends with `testcase.main()`; it takes --shell, --probe and --out
 itself inside the bed's namespaces and runs its tests there. Without root it exits with
 SKIP_STATUS after saying why."""
 import argparse
+import json
 import os
 import shutil
 import sys
@@ -13,7 +14,10 @@ from . import namespace, procs
 from .bed import Bed
 
 SKIP_STATUS = 77
-USER_AGENT = "Mozilla/5.0 VeltoDesktop/1.0.7 (Casement; macOS)"
+# The application's version, as the build takes it: from the manifest.
+with open(os.path.join(os.path.dirname(__file__), "..", "..", "..", "manifest", "manifest.json"), encoding="utf-8") as _manifest:
+    VERSION = json.load(_manifest)["version"]
+USER_AGENT = f"Mozilla/5.0 VeltoDesktop/{VERSION} (Casement; macOS)"
 SERVICE = "https://velto.test"
 START_PATH = "/en/login"
 

@@ -16,7 +16,7 @@ TEST(ShellAssembly, RegistersTheSixPluginsInTheirOrder) {
 }
 
 TEST(MainWindow, UserAgentNamesVersionFrameworkAndPlatform) {
-  EXPECT_EQ(velto::main_window_user_agent(), "Mozilla/5.0 VeltoDesktop/1.0.7 (Casement; macOS)");
+  EXPECT_EQ(velto::main_window_user_agent(), "Mozilla/5.0 VeltoDesktop/" MANIFEST_VERSION " (Casement; macOS)");
 }
 
 TEST(PageBridge, TheTitleFillsTheOneSlot) {
@@ -24,6 +24,8 @@ TEST(PageBridge, TheTitleFillsTheOneSlot) {
   EXPECT_NE(script.find("\"Velto Desktop\""), std::string::npos);
   EXPECT_EQ(script.find("%DEFAULT_TITLE%"), std::string::npos);
   EXPECT_NE(script.find("window.__VELTO_DESKTOP__"), std::string::npos);
+  EXPECT_NE(script.find("version: \"" MANIFEST_VERSION "\","), std::string::npos);
+  EXPECT_EQ(script.find('@'), std::string::npos);
 }
 
 }  // namespace
