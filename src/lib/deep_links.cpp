@@ -1,9 +1,17 @@
 #include "deep_links.hpp"
 
+#include "auth_deep_link.hpp"
+
+#include <deep-link/deep_link.hpp>
+
 namespace velto {
 
-void connect_deep_links(casement::AppHandle&) {
-  // The deep-link plug-in's listener and start-up links attach here, last.
+void connect_deep_links(casement::AppHandle& app) {
+  casement::deep_link::on_open_url(app, [app](std::vector<casement::url::Url> urls) {
+    handle_auth_deep_link(app, std::move(urls));
+  });
+  auto current = casement::deep_link::get_current(app);
+  if (current && current.value()) handle_auth_deep_link(app, std::move(*current.value()));
 }
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "app_constants.hpp"
 #include "app_version.hpp"  // generated
+#include "navigation.hpp"
 #include "page_bridge.hpp"
 
 #include <casement/framework.hpp>
@@ -21,6 +22,7 @@ casement::Result<casement::Window> create_main_window(casement::AppHandle& app, 
       .min_inner_size(main_window_min_width, main_window_min_height)
       .user_agent(main_window_user_agent())
       .initialization_script(page_bridge_script(application_title), casement::ScriptFrames::main_frame_only)
+      .on_navigation([app](const casement::url::Url& url) { return handle_main_window_navigation(app, url); })
       .build();
 }
 
