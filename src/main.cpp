@@ -1,6 +1,3 @@
 #include "lib/run.hpp"
 
-int main() {
-  velto::run();
-  return 0;
-}
+int main() { return velto::run(); }

@@ -7,6 +7,7 @@
 #include "../commands/dispatcher.hpp"
 
 #include <casement/app.hpp>
+#include <casement/linux.hpp>
 #include <casement/thread.hpp>
 #include <deep-link/deep_link.hpp>
 #include <notification/notification.hpp>
@@ -45,7 +46,9 @@ casement::Context build_context(const ContextFactory& make_context) {
   return std::move(*built).value();
 }
 
-casement::Builder assemble() {
+casement::Builder assemble() { return assemble(setup_app); }
+
+casement::Builder assemble(casement::SetupStep setup) {
   auto commands = make_command_dispatcher();
   casement::Builder builder;
   builder.plugin(casement::deep_link::init())
@@ -55,21 +58,27 @@ casement::Builder assemble() {
       .plugin(casement::shell::init())
       .plugin(casement::store::Builder().build())
       .invoke_handler(std::move(commands.handler))
-      .setup([bind = std::move(commands.bind)](casement::AppHandle& app) {
+      .setup([bind = std::move(commands.bind), setup = std::move(setup)](casement::AppHandle& app) {
         bind(app);
-        return setup_app(app);
-      });
+        return setup(app);
+      })
+      .backend(casement::linux_platform());
   return builder;
 }
 
-void run_with(const ContextFactory& make_context) {
-  auto builder = assemble();
-  auto context = build_context(make_context);
-  if (auto result = builder.run(std::move(context)); !result) {
-    fatal("error while running the application: " + result.error().message);
-  }
+int exit_status(const casement::Result<int>& result) {
+  if (result) return result.value();
+  std::fprintf(stderr, "%s\n", result.error().message.c_str());
+  std::fflush(stderr);
+  return 1;
 }
 
-void run() { run_with(generate_context); }
+int run_with(const ContextFactory& make_context) {
+  auto builder = assemble();
+  auto context = build_context(make_context);
+  return exit_status(builder.run(std::move(context)));
+}
+
+int run() { return run_with(generate_context); }
 
 }  // namespace velto

@@ -5,8 +5,11 @@
 //   --fail-context     the context constructor fails.
 //   --fail-setup       the setup step fails after the main window is made, as a
 //                      tray that cannot be created would.
+//   --print-page-script  prints the main window's page script and exits.
 
+#include "lib/app_constants.hpp"
 #include "lib/main_window.hpp"
+#include "lib/page_bridge.hpp"
 #include "lib/run.hpp"
 #include "lib/setup.hpp"
 #include "velto/generated_context.hpp"
@@ -15,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -46,12 +50,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--fail-context") == 0) fail_context = true;
     if (std::strcmp(argv[i], "--fail-setup") == 0) fail_setup = true;
+    if (std::strcmp(argv[i], "--print-page-script") == 0) {
+      std::fputs(velto::page_bridge_script(velto::application_title).c_str(), stdout);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--focus-fifo") == 0 && i + 1 < argc) fifo = argv[++i];
   }
   if (!fifo.empty() && mkfifo(fifo.c_str(), 0600) != 0) return 2;
 
-  auto builder = velto::assemble();
-  builder.setup([fifo, fail_setup](casement::AppHandle& app) -> casement::Result<void> {
+  auto builder = velto::assemble([fifo, fail_setup](casement::AppHandle& app) -> casement::Result<void> {
     auto result = velto::setup_app(app);
     if (result && fail_setup) return casement::Error{"tray made to fail"};
     if (result && !fifo.empty()) focus_on_fifo_input(app, fifo);
@@ -59,6 +66,5 @@ int main(int argc, char** argv) {
   });
   auto context = velto::build_context(fail_context ? velto::ContextFactory(failing_context)
                                                    : velto::ContextFactory(velto::generate_context));
-  auto result = builder.run(std::move(context));
-  return result ? 0 : 1;
+  return velto::exit_status(builder.run(std::move(context)));
 }

@@ -2,6 +2,7 @@
 // The application: assembled with a Builder, run with a Context, reached
 // through AppHandle copies from handlers on any thread.
 
+#include <casement/backend.hpp>
 #include <casement/command.hpp>
 #include <casement/context.hpp>
 #include <casement/event_bus.hpp>
@@ -30,12 +31,16 @@ class AppHandle {
   // The window with this label, if one has been built.
   std::optional<Window> get_window(std::string_view label) const;
 
-  // Application-wide events.
+  // Events. `listen` listens for the application as a whole; `emit` reaches
+  // every listener, native (the JSON text) and in pages (decoded), and
+  // `emit_to` those of the window labelled `window` only.
   ListenerId listen(std::string event, EventHandler handler);
   void unlisten(ListenerId id);
   void emit(std::string_view event, std::string payload);
+  void emit_to(std::string_view window, std::string_view event, std::string payload);
 
-  // Ends the event loop; the process then exits with `status`.
+  // Runs every plug-in's exit hook on the loop thread, then ends the loop:
+  // Builder::run returns `status`. The framework never ends the process itself.
   void exit(int status);
 
   // Runs `work` on the event-loop thread: at once when called there, else posted.
@@ -59,13 +64,18 @@ class Builder {
   Builder& plugin(std::unique_ptr<Plugin> plugin);
   Builder& invoke_handler(CommandHandler handler);
   Builder& setup(SetupStep step);
+  // The platform back end that carries the application (required).
+  Builder& backend(Backend backend);
 
   // Names of the registered plug-ins, in registration order.
   std::vector<std::string_view> plugin_names() const;
 
-  // Runs the event loop until the application exits. A failing setup step
-  // is fatal: "Failed to setup app: error encountered during setup hook: ...".
-  Result<void> run(Context context);
+  // Runs the event loop until the application exits, and gives back the exit
+  // status. The error, for the application to print before it ends, reads
+  // "Failed to setup app: error encountered during setup hook: ..." for a
+  // failing setup step, "error while running the application: ..." when the
+  // loop cannot run.
+  Result<int> run(Context context);
 
  private:
   struct Parts;

@@ -19,11 +19,13 @@ struct RemotePage {
 };
 using PageContext = std::variant<LocalPage, RemotePage>;
 
-// Answers a call exactly once; later answers are ignored.
+// Answers a call exactly once; later answers are ignored. A call whose last
+// responder goes away unanswered is rejected with `unanswered`, when given,
+// so that no page waits for ever.
 class Responder {
  public:
   using Sink = std::function<void(bool ok, nlohmann::json value)>;
-  explicit Responder(Sink sink);
+  explicit Responder(Sink sink, std::string unanswered = {});
 
   void resolve(nlohmann::json value);
   void reject(std::string message);

@@ -3,6 +3,7 @@
 // the manifest, the capability files and the front-end folder. It is rebuilt
 // once at start-up and handed to the application; nothing changes it later.
 
+#include <casement/access.hpp>
 #include <casement/assets.hpp>
 #include <casement/result.hpp>
 #include <casement/semver.hpp>
@@ -77,6 +78,7 @@ struct Context {
   RgbaImage default_window_icon;
   std::span<const std::uint8_t> tray_icon_png;
   std::vector<Capability> capabilities;
+  AccessTables access;  // the capabilities resolved into the gate's tables
 };
 
 // Building a context. The generated code holds the manifest and capability

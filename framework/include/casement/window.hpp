@@ -3,6 +3,7 @@
 // through Window handles, which any thread may use. Requests made off the
 // event-loop thread are posted to it and not awaited.
 
+#include <casement/event_bus.hpp>
 #include <casement/result.hpp>
 
 #include <functional>
@@ -60,12 +61,17 @@ class Window {
 
   const std::string& label() const;
   void on_window_event(WindowEventHandler handler);
+  // Listens for events sent to all or to this window; 0 when the
+  // application has ended.
+  ListenerId listen(std::string event, EventHandler handler);
 
   Result<void> navigate(const url::Url& target);
   Result<void> hide();
   Result<void> show();
   Result<void> unminimize();
   Result<void> set_focus();
+  // As the user's close button: the window's close handler may keep it.
+  Result<void> close();
 
  private:
   std::shared_ptr<detail::WindowState> state_;
@@ -82,6 +88,13 @@ class WindowBuilder {
   WindowBuilder& user_agent(std::string user_agent);
   WindowBuilder& initialization_script(std::string script, ScriptFrames frames);
   WindowBuilder& on_navigation(NavigationHook hook);
+  // Hosts ("example.com", or "*.example.com" for its subdomains at any
+  // depth) whose pages the hook may let into the window. A top-frame load
+  // of any other host or scheme is stopped before its request leaves and
+  // only handed to the hook, which cannot bring it into the window; a load
+  // of these hosts reaches the hook when its response arrives. Without
+  // hosts, every top-frame load is decided at its response.
+  WindowBuilder& navigation_hosts(std::vector<std::string> hosts);
 
   Result<Window> build();
 

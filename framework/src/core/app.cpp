@@ -2,9 +2,6 @@
 
 #include <casement/app.hpp>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace casement {
 
 AppHandle::AppHandle(std::shared_ptr<detail::AppState> state) : state_(std::move(state)) {}
@@ -28,10 +25,13 @@ void AppHandle::emit(std::string_view event, std::string payload) {
   state_->events.emit(event, std::move(payload));
 }
 
+void AppHandle::emit_to(std::string_view window, std::string_view event, std::string payload) {
+  state_->events.emit_to(window, event, std::move(payload));
+}
+
 void AppHandle::exit(int status) {
-  run_on_loop([state = state_, status] {
-    state->exit_status = status;
-    state->platform->quit();
+  run_on_loop([weak = std::weak_ptr<detail::AppState>(state_), status] {
+    if (auto state = weak.lock()) detail::exit_app(*state, status);
   });
 }
 
@@ -47,6 +47,7 @@ struct Builder::Parts {
   std::vector<std::unique_ptr<Plugin>> plugins;
   CommandHandler command_handler;
   SetupStep setup;
+  Backend backend;
 };
 
 Builder::Builder() : parts_(std::make_unique<Parts>()) {}
@@ -69,6 +70,11 @@ Builder& Builder::setup(SetupStep step) {
   return *this;
 }
 
+Builder& Builder::backend(Backend backend) {
+  parts_->backend = std::move(backend);
+  return *this;
+}
+
 std::vector<std::string_view> Builder::plugin_names() const {
   std::vector<std::string_view> names;
   for (const auto& plugin : parts_->plugins) names.push_back(plugin->name());
@@ -77,51 +83,79 @@ std::vector<std::string_view> Builder::plugin_names() const {
 
 namespace {
 
-[[noreturn]] void fail_setup(const Error& error) {
-  std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
-               error.message.c_str());
-  std::fflush(stderr);
-  std::_Exit(1);
+void run_exit_hooks(detail::AppState& state) {
+  state.exited = true;
+  AppHandle app(state.shared_from_this());
+  for (auto& plugin : state.plugins) plugin->on_exit(app);
 }
 
-}  // namespace
-
-Result<void> Builder::run(Context context) {
-  auto state = std::make_shared<detail::AppState>();
-  state->context = std::move(context);
-  state->platform = detail::make_platform(state->context);
-  state->command_handler = std::move(parts_->command_handler);
-  state->plugins = std::move(parts_->plugins);
-
-  AppHandle app(state);
-  auto setup = std::move(parts_->setup);
-  detail::PlatformHooks hooks;
-  hooks.started = [app, setup]() mutable {
-    for (auto& plugin : app.state().plugins) plugin->initialize(app);
-    if (!setup) return;
-    if (auto result = setup(app); !result) fail_setup(result.error());
-  };
-
-  auto result = state->platform->run(std::move(hooks));
-  if (!result) return result;
-
-  state->trays.clear();
+// Lets go of everything that may hold a handle of the application, so that
+// its state is freed once the last handle elsewhere is gone.
+void tear_down(detail::AppState& state) {
+  state.trays.clear();
   // Windows go before the platform that made them; their handlers may hold
   // handles of their own window.
   {
-    std::lock_guard lock(state->windows_mutex);
-    for (auto& [label, window] : state->windows) {
+    std::lock_guard lock(state.windows_mutex);
+    for (auto& [label, window] : state.windows) {
       window->native.reset();
       std::lock_guard handler_lock(window->handler_mutex);
       window->event_handler = nullptr;
     }
-    state->windows.clear();
+    state.windows.clear();
   }
-  if (state->exit_status != 0) {
-    std::fflush(nullptr);
-    std::exit(state->exit_status);
-  }
-  return {};
+  state.events.clear();
+  state.command_handler = nullptr;
+  state.plugins.clear();
+}
+
+}  // namespace
+
+namespace detail {
+
+void exit_app(AppState& app, int status) {
+  if (app.exited) return;
+  app.exit_status = status;
+  run_exit_hooks(app);
+  app.platform->quit();
+}
+
+}  // namespace detail
+
+Result<int> Builder::run(Context context) {
+  if (!parts_->backend) return Error{"error while running the application: no platform back end was chosen"};
+  auto state = std::make_shared<detail::AppState>();
+  state->context = std::move(context);
+  state->gate = std::make_unique<detail::Gate>(state->context.access);
+  state->platform = parts_->backend(state->context);
+  state->command_handler = std::move(parts_->command_handler);
+  state->plugins = std::move(parts_->plugins);
+
+  // The back end keeps the hooks as long as it lives, and the application
+  // state owns the back end: the hooks hold the state weakly.
+  std::weak_ptr<detail::AppState> weak = state;
+  detail::PlatformHooks hooks;
+  hooks.started = [weak, setup = std::move(parts_->setup)]() mutable {
+    auto alive = weak.lock();
+    if (!alive) return;
+    AppHandle app(alive);
+    for (auto& plugin : alive->plugins) plugin->initialize(app);
+    if (!setup) return;
+    if (auto result = setup(app); !result) {
+      alive->failure = Error{"Failed to setup app: error encountered during setup hook: " + result.error().message};
+      detail::exit_app(*alive, 1);
+    }
+  };
+  hooks.exit_requested = [weak](int status) {
+    if (auto alive = weak.lock()) detail::exit_app(*alive, status);
+  };
+
+  auto result = state->platform->run(std::move(hooks));
+  if (!state->exited) run_exit_hooks(*state);
+  tear_down(*state);
+  if (!result) return Error{"error while running the application: " + result.error().message};
+  if (state->failure) return *state->failure;
+  return state->exit_status;
 }
 
 }  // namespace casement

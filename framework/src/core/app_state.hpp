@@ -1,6 +1,7 @@
 #pragma once
 // Shared state behind AppHandle and Window handles.
 
+#include "gate.hpp"
 #include "platform.hpp"
 
 #include <casement/app.hpp>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace casement::detail {
@@ -27,13 +29,25 @@ struct AppState : std::enable_shared_from_this<AppState> {
   EventBus events;
   CommandHandler command_handler;
   std::vector<std::unique_ptr<Plugin>> plugins;
+  std::unique_ptr<Gate> gate;
 
   std::mutex windows_mutex;
   std::map<std::string, std::shared_ptr<WindowState>, std::less<>> windows;
 
   std::map<std::string, std::unique_ptr<NativeTray>, std::less<>> trays;  // loop thread only
 
+  // Loop thread only: the status the run ends with, whether the plug-ins'
+  // exit hooks have run, and the error that made the run fail.
   int exit_status = 0;
+  bool exited = false;
+  std::optional<Error> failure;
 };
+
+// Hands `message` to the bridge of `window`'s top document, on the loop;
+// dropped when the window is gone.
+void deliver_to_page(AppState& app, const std::string& window, std::string message);
+
+// Runs every plug-in's exit hook once, then ends the loop with `status` (loop thread).
+void exit_app(AppState& app, int status);
 
 }  // namespace casement::detail

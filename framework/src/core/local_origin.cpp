@@ -1,9 +1,23 @@
 #include "local_origin.hpp"
 
+#include <casement/url/url.hpp>
+
 #include <array>
 #include <utility>
 
 namespace casement::detail {
+
+bool is_local_url(std::string_view url) {
+  auto parsed = url::Url::try_parse(url);
+  return parsed && parsed->scheme() == local_scheme && parsed->hostname() == local_host;
+}
+
+std::string local_url(std::string_view path) {
+  std::string url = std::string(local_scheme) + "://" + std::string(local_host);
+  if (path.empty() || path.front() != '/') url += '/';
+  url += path;
+  return url;
+}
 
 std::string mime_type_for(std::string_view key) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> types{{

@@ -9,6 +9,17 @@
 
 namespace casement::detail {
 
+// The local origin's identity: where the compiled-in assets are served.
+inline constexpr std::string_view local_scheme = "casement";
+inline constexpr std::string_view local_host = "localhost";
+
+// Whether a page URL lies on the local origin (scheme and host compared
+// after parsing; a URL that does not parse is not local).
+bool is_local_url(std::string_view url);
+
+// The URL of a local asset path.
+std::string local_url(std::string_view path);
+
 struct LocalResponse {
   std::string body;
   std::string mime_type;

@@ -2,6 +2,7 @@
 // The seam between the platform-neutral core and a platform back end. The
 // core decides; a back end only carries out. One back end is linked in.
 
+#include <casement/backend.hpp>
 #include <casement/context.hpp>
 #include <casement/result.hpp>
 #include <casement/tray.hpp>
@@ -20,6 +21,15 @@ struct PageScript {
   ScriptFrames frames;
 };
 
+// A message from the bridge in a window's top document: that document's URL
+// as the back end established it (never a value the page supplied), the
+// message text, and where its one answer goes (called on the loop thread).
+struct PageRequest {
+  std::string url;
+  std::string body;
+  std::function<void(std::string answer)> answer;
+};
+
 // Everything a back end needs to build one window, already checked.
 struct WindowSpec {
   std::string label;
@@ -33,7 +43,13 @@ struct WindowSpec {
   std::vector<PageScript> scripts;
   // Main-frame navigations; true lets the navigation go ahead.
   std::function<bool(std::string_view url)> decide_navigation;
+  // Hosts whose top-frame loads may be requested before the decision.
+  std::vector<std::string> navigation_hosts;
   std::function<void(WindowEvent&)> on_event;
+  // Bridge messages of the top document; none: the window has no bridge.
+  std::function<void(PageRequest)> on_page_message;
+  // The top document was replaced, or its web process ended.
+  std::function<void()> on_document_gone;
 };
 
 class NativeWindow {
@@ -45,6 +61,10 @@ class NativeWindow {
   virtual void show() = 0;
   virtual void unminimize() = 0;
   virtual void set_focus() = 0;
+  // Asks the window to close, as the user's close button would.
+  virtual void close() {}
+  // Hands a message to the bridge of the top document.
+  virtual void send_to_page(const std::string& /*message*/) {}
 };
 
 // Everything a back end needs to show one tray icon, already checked.
@@ -66,6 +86,8 @@ class NativeTray {
 struct PlatformHooks {
   // Called once, on the loop thread, when the loop has started.
   std::function<void()> started;
+  // The system asked the application to end (a termination signal).
+  std::function<void(int status)> exit_requested;
 };
 
 class Platform {
@@ -90,8 +112,5 @@ class Platform {
     return Error{"this platform has no tray"};
   }
 };
-
-// Provided by the back end that is linked in.
-std::unique_ptr<Platform> make_platform(const Context& context);
 
 }  // namespace casement::detail

@@ -6,7 +6,12 @@ namespace casement {
 
 struct Responder::State {
   Sink sink;
+  std::string unanswered;
   std::atomic<bool> answered = false;
+
+  ~State() {
+    if (!unanswered.empty()) answer(false, std::move(unanswered));
+  }
 
   void answer(bool ok, nlohmann::json value) {
     if (answered.exchange(true)) return;
@@ -14,8 +19,9 @@ struct Responder::State {
   }
 };
 
-Responder::Responder(Sink sink) : state_(std::make_shared<State>()) {
+Responder::Responder(Sink sink, std::string unanswered) : state_(std::make_shared<State>()) {
   state_->sink = std::move(sink);
+  state_->unanswered = std::move(unanswered);
 }
 
 void Responder::resolve(nlohmann::json value) { state_->answer(true, std::move(value)); }

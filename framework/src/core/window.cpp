@@ -1,4 +1,6 @@
 #include "app_state.hpp"
+#include "core_api_script.hpp"  // generated from page_api/core_api.js
+#include "router.hpp"
 
 #include <casement/app.hpp>
 #include <casement/url/url.hpp>
@@ -52,6 +54,11 @@ WindowBuilder& WindowBuilder::on_navigation(NavigationHook hook) {
   return *this;
 }
 
+WindowBuilder& WindowBuilder::navigation_hosts(std::vector<std::string> hosts) {
+  settings_->spec.navigation_hosts = std::move(hosts);
+  return *this;
+}
+
 namespace {
 
 Result<std::string> first_page_url(const detail::Platform& platform, const WindowUrl& url) {
@@ -84,7 +91,57 @@ std::function<bool(std::string_view)> navigation_decider(NavigationHook hook) {
   };
 }
 
+// With the global page API on, every page gets the framework's API object and
+// then the plug-ins' page scripts, in the order the plug-ins were registered,
+// before the window's own scripts; in the top frame only, at document start.
+std::vector<detail::PageScript> page_api_scripts(const detail::AppState& app) {
+  std::vector<detail::PageScript> scripts;
+  if (!app.context.config.with_global_page_api) return scripts;
+  scripts.push_back({std::string(detail::core_api_script), ScriptFrames::main_frame_only});
+  for (const auto& plugin : app.plugins) {
+    std::string_view script = plugin->page_script();
+    if (!script.empty()) scripts.push_back({std::string(script), ScriptFrames::main_frame_only});
+  }
+  return scripts;
+}
+
+// Calls from the window's top document go to the router; when its document
+// goes, so do the listeners of its page.
+void connect_bridge(detail::WindowSpec& spec, const std::shared_ptr<detail::AppState>& app) {
+  std::weak_ptr<detail::AppState> weak = app;
+  spec.on_page_message = [weak, label = spec.label](detail::PageRequest request) {
+    if (auto alive = weak.lock()) detail::receive_page_message(alive, label, std::move(request));
+  };
+  spec.on_document_gone = [weak, label = spec.label] {
+    if (auto alive = weak.lock()) alive->events.forget_pages(label);
+  };
+}
+
 }  // namespace
+
+namespace detail {
+
+void deliver_to_page(AppState& app, const std::string& window, std::string message) {
+  std::weak_ptr<AppState> weak = app.shared_from_this();
+  auto work = [weak, window, message = std::move(message)] {
+    auto alive = weak.lock();
+    if (!alive) return;
+    std::shared_ptr<WindowState> state;
+    {
+      std::lock_guard lock(alive->windows_mutex);
+      auto found = alive->windows.find(window);
+      if (found != alive->windows.end()) state = found->second;
+    }
+    if (state && state->native) state->native->send_to_page(message);
+  };
+  if (app.platform->on_loop_thread()) {
+    work();
+  } else {
+    app.platform->post(std::move(work));
+  }
+}
+
+}  // namespace detail
 
 Result<Window> WindowBuilder::build() {
   auto& app = settings_->app.state();
@@ -104,6 +161,12 @@ Result<Window> WindowBuilder::build() {
       return Error{"a window with the label \"" + spec.label + "\" already exists"};
     }
   }
+
+  auto scripts = page_api_scripts(app);
+  scripts.insert(scripts.end(), std::make_move_iterator(spec.scripts.begin()),
+                 std::make_move_iterator(spec.scripts.end()));
+  spec.scripts = std::move(scripts);
+  connect_bridge(spec, app.shared_from_this());
 
   spec.decide_navigation = navigation_decider(std::move(settings_->navigation_hook));
   spec.on_event = [weak = std::weak_ptr(state)](WindowEvent& event) {
@@ -137,6 +200,12 @@ void Window::on_window_event(WindowEventHandler handler) {
   state_->event_handler = std::move(handler);
 }
 
+ListenerId Window::listen(std::string event, EventHandler handler) {
+  auto app = state_->app.lock();
+  if (!app) return 0;
+  return app->events.listen(std::move(event), std::move(handler), ListenerOwner{state_->label, false});
+}
+
 namespace {
 
 // Carries out a window request on the loop thread; not awaited.
@@ -166,6 +235,10 @@ Result<void> Window::show() {
 
 Result<void> Window::unminimize() {
   return request(state_, [](detail::NativeWindow& native) { native.unminimize(); });
+}
+
+Result<void> Window::close() {
+  return request(state_, [](detail::NativeWindow& native) { native.close(); });
 }
 
 Result<void> Window::set_focus() {

@@ -7,8 +7,12 @@
 #include "tray_item.hpp"
 #include "web_window.hpp"
 
+#include <casement/linux.hpp>
+
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <thread>
 
 namespace casement::detail {
@@ -36,7 +40,10 @@ class LinuxPlatform final : public Platform {
       g_clear_error(&error);
       return failure;
     }
+    // A termination request ends the application as an exit with status 0 would.
+    guint terminate = g_unix_signal_add(SIGTERM, on_terminate, this);
     int status = g_application_run(application, 0, nullptr);
+    g_source_remove(terminate);
     if (status != 0) return Error{"the event loop ended with status " + std::to_string(status)};
     return {};
   }
@@ -83,6 +90,12 @@ class LinuxPlatform final : public Platform {
     if (hooks_.started) hooks_.started();
   }
 
+  static gboolean on_terminate(gpointer self) {
+    auto& hooks = static_cast<LinuxPlatform*>(self)->hooks_;
+    if (hooks.exit_requested) hooks.exit_requested(0);
+    return G_SOURCE_CONTINUE;
+  }
+
   static void on_activate(GApplication*, gpointer self) { static_cast<LinuxPlatform*>(self)->start(); }
   static void on_open(GApplication*, GFile**, gint, gchar*, gpointer self) {
     static_cast<LinuxPlatform*>(self)->start();
@@ -97,6 +110,14 @@ class LinuxPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> make_platform(const Context& context) { return std::make_unique<LinuxPlatform>(context); }
-
 }  // namespace casement::detail
+
+namespace casement {
+
+Backend linux_platform() {
+  return [](const Context& context) -> std::unique_ptr<detail::Platform> {
+    return std::make_unique<detail::LinuxPlatform>(context);
+  };
+}
+
+}  // namespace casement

@@ -53,11 +53,4 @@ void register_local_scheme(const AssetTable& assets) {
                                                         scheme.c_str());
 }
 
-std::string local_url(std::string_view path) {
-  std::string url = std::string(local_scheme) + "://" + std::string(local_host);
-  if (path.empty() || path.front() != '/') url += '/';
-  url += path;
-  return url;
-}
-
 }  // namespace casement::linux_backend

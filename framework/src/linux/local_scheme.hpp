@@ -1,6 +1,8 @@
 #pragma once
 // The local origin: compiled-in assets served on the "casement" scheme.
 
+#include "../core/local_origin.hpp"
+
 #include <casement/assets.hpp>
 
 #include <string>
@@ -8,12 +10,11 @@
 
 namespace casement::linux_backend {
 
-inline constexpr std::string_view local_scheme = "casement";
-inline constexpr std::string_view local_host = "localhost";
+using detail::local_host;
+using detail::local_scheme;
+using detail::local_url;
 
 // Registers the scheme with the engine's default context, once per process.
 void register_local_scheme(const AssetTable& assets);
-
-std::string local_url(std::string_view path);
 
 }  // namespace casement::linux_backend

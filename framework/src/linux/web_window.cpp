@@ -37,8 +37,12 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   const auto& s = self->spec_;
 
   auto manager = content_manager_with(s.scripts);
+  if (s.on_page_message) self->relay_ = PageRelay::attach(manager.get(), s.on_page_message, s.on_document_gone);
   self->view_ = GRef<WebKitWebView>::retain(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager.get(), nullptr)));
+  if (self->relay_) self->relay_->watch(self->view_.get());
+  self->navigation_ =
+      NavigationPolicy::attach(self->view_.get(), manager.get(), s.decide_navigation, s.navigation_hosts);
   if (!s.user_agent.empty()) {
     webkit_settings_set_user_agent(webkit_web_view_get_settings(self->view_.get()), s.user_agent.c_str());
   }
@@ -60,7 +64,7 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_.get()));
 
   self->connect_signals();
-  webkit_web_view_load_uri(self->view_.get(), s.url.c_str());
+  self->navigation_->load(s.url);
   gtk_widget_show_all(GTK_WIDGET(window));
   return self;
 }
@@ -80,8 +84,6 @@ void WebWindow::connect_signals() {
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), this);
-  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
-  g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
 }
 
 void WebWindow::deliver(WindowEventKind kind) {
@@ -117,67 +119,8 @@ gboolean WebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
   return FALSE;
 }
 
-bool WebWindow::allows(const char* uri) const {
-  return uri && spec_.decide_navigation && spec_.decide_navigation(uri);
-}
-
-// The engine does not say whether a navigation action belongs to the main
-// frame. Link clicks, form submissions and new-window requests are decided
-// at the action; any other load may be a frame's and is decided at its
-// response, where a main-frame main resource can be told apart. Everything
-// else is left to the engine's defaults.
-gboolean WebWindow::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      auto kind = webkit_navigation_action_get_navigation_type(action);
-      if (kind != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && kind != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED) {
-        return FALSE;
-      }
-      if (window->allows(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) return FALSE;
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      // There is only ever this window: an allowed target loads here.
-      auto* action = webkit_navigation_policy_decision_get_navigation_action(
-          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      webkit_policy_decision_ignore(decision);
-      if (window->allows(uri)) webkit_web_view_load_uri(view, uri);
-      return TRUE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
-      auto* response = webkit_response_policy_decision_get_response(response_decision);
-      if (!window->allows(webkit_uri_response_get_uri(response))) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      // A response the view cannot show would otherwise appear as raw bytes.
-      if (!webkit_response_policy_decision_is_mime_type_supported(response_decision)) {
-        webkit_policy_decision_download(decision);
-        return TRUE;
-      }
-      return FALSE;
-    }
-    default:
-      return FALSE;
-  }
-}
-
-GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (static_cast<WebWindow*>(self)->allows(uri)) webkit_web_view_load_uri(view, uri);
-  return nullptr;
-}
-
 void WebWindow::navigate(const std::string& url) {
-  if (!destroyed_) webkit_web_view_load_uri(view_.get(), url.c_str());
+  if (!destroyed_) navigation_->load(url);
 }
 
 void WebWindow::hide() {
@@ -194,6 +137,14 @@ void WebWindow::unminimize() {
 
 void WebWindow::set_focus() {
   if (!destroyed_) present_window(window_.get());
+}
+
+void WebWindow::close() {
+  if (!destroyed_) gtk_window_close(window_.get());
+}
+
+void WebWindow::send_to_page(const std::string& message) {
+  if (!destroyed_ && relay_) relay_->send(message);
 }
 
 }  // namespace casement::linux_backend

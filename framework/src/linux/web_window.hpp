@@ -3,6 +3,8 @@
 
 #include "../core/platform.hpp"
 #include "gobject.hpp"
+#include "navigation_policy.hpp"
+#include "page_relay.hpp"
 
 #include <casement/context.hpp>
 
@@ -24,6 +26,8 @@ class WebWindow final : public detail::NativeWindow {
   void show() override;
   void unminimize() override;
   void set_focus() override;
+  void close() override;
+  void send_to_page(const std::string& message) override;
 
  private:
   explicit WebWindow(detail::WindowSpec spec);
@@ -35,14 +39,13 @@ class WebWindow final : public detail::NativeWindow {
   static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
-  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
 
-  bool allows(const char* uri) const;
 
   detail::WindowSpec spec_;
   GRef<GtkWindow> window_;
   GRef<WebKitWebView> view_;
+  std::shared_ptr<NavigationPolicy> navigation_;
+  std::shared_ptr<PageRelay> relay_;  // after view_: goes first
   bool destroyed_ = false;
 };
 

@@ -214,6 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
                capability_file +
                    "permissions[1]: \"allow-close\" is not a permission identifier: it names no plug-in "
                    "(\"<plug-in>:<permission>\")"},
+        Broken{"unknown_permission", [](auto& f) { f.capability["permissions"].push_back("x:y"); },
+               capability_file + "permissions[2]: unknown permission \"x:y\""},
+        Broken{"unknown_command_of_a_known_plugin",
+               [](auto& f) { f.capability["permissions"][1] = "core:window:allow-fly"; },
+               capability_file + "permissions[1]: unknown permission \"core:window:allow-fly\""},
+        Broken{"plugin_set_under_core", [](auto& f) { f.capability["permissions"][1] = "core:store:default"; },
+               capability_file + "permissions[1]: unknown permission \"core:store:default\""},
         Broken{"duplicate_capability",
                [](auto& f) { write_file(f.dir() / "capabilities/extra.json", f.capability.dump()); },
                "manifest/capabilities/extra.json: identifier: \"default\" is already the identifier of "

@@ -1,6 +1,7 @@
 #include <casement/context.hpp>
 
 #include "manifest_reader.hpp"
+#include "resolve_access.hpp"
 
 #include <algorithm>
 
@@ -24,6 +25,8 @@ Result<Capability> read_capability_file(NamedText file) {
   if (!document) return document.error();
   auto capability = context_reading::read_capability(document.value());
   if (!capability) return in_file(file.name, capability.error());
+  auto known = context_reading::check_permissions(capability.value(), bundled_permissions());
+  if (!known) return in_file(file.name, known.error());
   return capability;
 }
 
@@ -86,6 +89,9 @@ Result<Context> build_context(NamedText manifest, std::span<const NamedText> cap
   context.default_window_icon = files.default_window_icon;
   context.tray_icon_png = files.tray_icon_png;
   context.capabilities = std::move(selected).value();
+  auto access = context_reading::resolve_access(context.capabilities, bundled_permissions());
+  if (!access) return access.error();
+  context.access = std::move(access).value();
   return context;
 }
 

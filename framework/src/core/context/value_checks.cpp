@@ -76,13 +76,17 @@ Result<void> check_http_url(std::string_view text) {
 // "/example.org/**", which a capability never means.
 Result<void> check_url_pattern(std::string_view text) {
   if (auto outline = check_outline(text); !outline) return outline;
+  auto compiled = url::UrlPattern::compile(text, capability_pattern_options());
+  if (!compiled) return make_error("it does not compile (" + compiled.error().message + ")");
+  return {};
+}
+
+url::UrlPatternOptions capability_pattern_options() {
   url::UrlPatternOptions options;
   options.any_search_when_empty = true;
   options.any_hash_when_empty = true;
   options.any_path_when_root = true;
-  auto compiled = url::UrlPattern::compile(text, options);
-  if (!compiled) return make_error("it does not compile (" + compiled.error().message + ")");
-  return {};
+  return options;
 }
 
 Result<void> check_label_glob(std::string_view text) {

@@ -4,6 +4,7 @@
 // the caller adds that).
 
 #include <casement/result.hpp>
+#include <casement/url/url_pattern.hpp>
 
 #include <string_view>
 
@@ -14,6 +15,10 @@ Result<void> check_identifier(std::string_view text);
 
 // An absolute http or https URL.
 Result<void> check_http_url(std::string_view text);
+
+// How capability URL patterns are compiled: an empty search or fragment and a
+// root path match anything there.
+url::UrlPatternOptions capability_pattern_options();
 
 // A URL pattern in constructor-string form that names a scheme and a host,
 // such as "https://*.example.com/**".

@@ -1,0 +1,22 @@
+#pragma once
+// The framework's own page commands: "plugin:event|...", "plugin:window|..."
+// and "plugin:app|...". Each acts for the calling page and its window only.
+
+#include <casement/command.hpp>
+#include <casement/event_bus.hpp>
+
+#include <string>
+
+namespace casement::detail {
+
+struct AppState;
+
+// Whether `plugin` names one of the framework's own plug-ins that has the
+// command `call.name`; such a call is answered.
+bool handle_core_command(AppState& app, const std::string& plugin, CommandCall& call);
+
+// Page listeners: each event is delivered to the page of `window` as
+// {event, id, payload}, the payload decoded.
+ListenerId listen_for_page(AppState& app, const std::string& window, std::string event);
+
+}  // namespace casement::detail

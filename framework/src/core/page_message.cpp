@@ -1,0 +1,99 @@
+#include "page_message.hpp"
+
+namespace casement::detail {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view malformed = "malformed message: ";
+
+// Nesting depth of JSON text, strings skipped; stops counting once past the limit.
+bool nested_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+Error refuse(std::string_view why) { return Error{std::string(malformed) + std::string(why)}; }
+
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+}  // namespace
+
+Result<PageCall> decode_page_call(std::string_view text) {
+  if (nested_deeper_than(text, max_message_depth)) {
+    return refuse("nested deeper than " + std::to_string(max_message_depth) + " levels");
+  }
+  json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (message.is_discarded()) return refuse("not JSON");
+  if (!message.is_object()) return refuse("not an object");
+
+  PageCall call;
+  auto id = message.find("id");
+  if (id == message.end() || !id->is_number_unsigned()) return refuse("no call number");
+  call.id = id->get<std::uint64_t>();
+
+  auto command = message.find("cmd");
+  if (command == message.end() || !command->is_string() || command->get_ref<const std::string&>().empty()) {
+    return refuse("no command");
+  }
+  call.command = command->get<std::string>();
+
+  auto args = message.find("args");
+  if (args != message.end() && !args->is_null()) {
+    if (!args->is_object()) return refuse("the arguments are not an object");
+    call.args = std::move(*args);
+  }
+  return call;
+}
+
+std::optional<std::uint64_t> salvage_call_id(std::string_view text) {
+  if (nested_deeper_than(text, max_message_depth)) return std::nullopt;
+  json message = json::parse(text, nullptr, false);
+  if (!message.is_object()) return std::nullopt;
+  auto id = message.find("id");
+  if (id == message.end() || !id->is_number_unsigned()) return std::nullopt;
+  return id->get<std::uint64_t>();
+}
+
+std::string encode_answer(std::optional<std::uint64_t> id, bool ok, const json& value) {
+  std::string out = "{\"id\":";
+  out += id ? std::to_string(*id) : "null";
+  out += ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
+  out += dump(value);
+  out += '}';
+  return out;
+}
+
+std::string encode_page_event(std::string_view event, std::uint64_t listener, std::string_view payload) {
+  std::string out = "{\"event\":";
+  out += dump(json(std::string(event)));
+  out += ",\"id\":" + std::to_string(listener) + ",\"payload\":";
+  if (payload.empty()) {
+    out += "null";
+  } else if (!nested_deeper_than(payload, max_message_depth) && json::accept(payload)) {
+    out += payload;
+  } else {
+    out += dump(json(std::string(payload)));
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace casement::detail

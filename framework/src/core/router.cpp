@@ -1,0 +1,96 @@
+#include "router.hpp"
+
+#include "app_state.hpp"
+#include "core_commands.hpp"
+#include "gate.hpp"
+#include "local_origin.hpp"
+#include "page_message.hpp"
+
+#include <exception>
+
+namespace casement::detail {
+namespace {
+
+using nlohmann::json;
+
+std::string refusal(const std::string& command) { return "Command " + command + " not allowed by ACL"; }
+std::string not_found(const std::string& command) { return "Command " + command + " not found"; }
+
+// Answers go back on the loop thread, to the document that asked; when the
+// application has ended they are dropped.
+Responder::Sink answer_sink(std::weak_ptr<AppState> weak, std::function<void(std::string)> answer,
+                            std::uint64_t id) {
+  return [weak = std::move(weak), answer = std::move(answer), id](bool ok, json value) {
+    auto app = weak.lock();
+    if (!app) return;
+    std::string text = encode_answer(id, ok, value);
+    if (app->platform->on_loop_thread()) {
+      answer(std::move(text));
+    } else {
+      app->platform->post([answer, text = std::move(text)]() mutable { answer(std::move(text)); });
+    }
+  };
+}
+
+// "plugin:<name>|<command>" -> the plug-in's name and the bare command.
+bool split_plugin_command(const std::string& full, std::string& plugin, std::string& command) {
+  std::string_view rest = std::string_view(full).substr(std::string_view("plugin:").size());
+  std::size_t bar = rest.find('|');
+  if (bar == std::string_view::npos || bar == 0 || bar + 1 == rest.size()) return false;
+  plugin = rest.substr(0, bar);
+  command = rest.substr(bar + 1);
+  return true;
+}
+
+bool plugin_takes(AppState& app, const std::string& plugin, CommandCall& call) {
+  if (handle_core_command(app, plugin, call)) return true;
+  for (auto& registered : app.plugins) {
+    if (registered->name() == plugin) return registered->handle(call);
+  }
+  return false;
+}
+
+bool handler_takes(AppState& app, CommandCall& call) {
+  if (!is_plugin_command(call.name)) return app.command_handler && app.command_handler(call);
+  std::string plugin;
+  std::string command;
+  if (!split_plugin_command(call.name, plugin, command)) return false;
+  call.name = std::move(command);
+  return plugin_takes(app, plugin, call);
+}
+
+}  // namespace
+
+void route_call(AppState& app, CommandCall& call) {
+  const std::string full_name = call.name;
+  if (!app.gate->admits(full_name, Caller{call.window_label, call.window_label, call.page})) {
+    call.responder.reject(refusal(full_name));
+    return;
+  }
+  // A handler that throws must not take the loop down; its call is answered.
+  try {
+    if (!handler_takes(app, call)) call.responder.reject(not_found(full_name));
+  } catch (const std::exception& error) {
+    call.responder.reject("Command " + full_name + " failed: " + error.what());
+  } catch (...) {
+    call.responder.reject("Command " + full_name + " failed");
+  }
+}
+
+void receive_page_message(const std::shared_ptr<AppState>& app, const std::string& window_label,
+                          PageRequest request) {
+  auto decoded = decode_page_call(request.body);
+  if (!decoded) {
+    request.answer(encode_answer(salvage_call_id(request.body), false, decoded.error().message));
+    return;
+  }
+  PageCall& message = decoded.value();
+  PageContext page = is_local_url(request.url) ? PageContext(LocalPage{}) : PageContext(RemotePage{request.url});
+  Responder responder(answer_sink(app, std::move(request.answer), message.id),
+                      "Command " + message.command + " was not answered");
+  CommandCall call{std::move(message.command), std::move(message.args), window_label, std::move(page),
+                   std::move(responder)};
+  route_call(*app, call);
+}
+
+}  // namespace casement::detail

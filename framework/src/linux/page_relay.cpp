@@ -1,0 +1,114 @@
+#include "page_relay.hpp"
+
+#include "page_relay_script.hpp"  // generated from page_relay.js
+
+#include <nlohmann/json.hpp>
+
+namespace casement::linux_backend {
+namespace {
+
+constexpr const char* world = "casement";
+constexpr const char* channel = "casement";
+
+// The relay's message: the document's address, a line feed, the call's text.
+detail::PageRequest split_message(const std::string& text) {
+  detail::PageRequest request;
+  std::size_t line_end = text.find('\n');
+  request.url = text.substr(0, line_end);
+  if (line_end != std::string::npos) request.body = text.substr(line_end + 1);
+  return request;
+}
+
+}  // namespace
+
+std::shared_ptr<PageRelay> PageRelay::attach(WebKitUserContentManager* manager,
+                                             std::function<void(detail::PageRequest)> on_request,
+                                             std::function<void()> on_document_gone) {
+  std::shared_ptr<PageRelay> relay(new PageRelay());
+  relay->manager_ = GRef<WebKitUserContentManager>::retain(manager);
+  relay->on_request_ = std::move(on_request);
+  relay->on_document_gone_ = std::move(on_document_gone);
+
+  std::string source(page_relay_script);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel, world);
+  g_signal_connect(manager, "script-message-with-reply-received::casement", G_CALLBACK(on_message), relay.get());
+  return relay;
+}
+
+PageRelay::~PageRelay() {
+  g_signal_handlers_disconnect_by_data(manager_.get(), this);
+  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(manager_.get(), channel, world);
+  for (auto& [number, pending] : pending_) webkit_script_message_reply_unref(pending.reply);
+}
+
+void PageRelay::watch(WebKitWebView* view) {
+  view_ = view;
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_ended), this);
+}
+
+void PageRelay::send(const std::string& message) {
+  if (!view_) return;
+  std::string script = "casementDeliver(" + nlohmann::json(message).dump() + ")";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), world, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+gboolean PageRelay::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer self) {
+  static_cast<PageRelay*>(self)->receive(value, reply);
+  return TRUE;
+}
+
+void PageRelay::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, "malformed message: not text");
+    return;
+  }
+  gchar* raw = jsc_value_to_string(value);
+  std::string text(raw);
+  g_free(raw);
+
+  std::uint64_t number = next_number_++;
+  pending_.emplace(number, Pending{webkit_script_message_reply_ref(reply),
+                                   GRef<JSCContext>::retain(jsc_value_get_context(value))});
+  detail::PageRequest request = split_message(text);
+  request.answer = [weak = weak_from_this(), number](std::string answer) {
+    if (auto relay = weak.lock()) relay->answer(number, answer);
+  };
+  on_request_(std::move(request));
+}
+
+void PageRelay::answer(std::uint64_t number, const std::string& text) {
+  auto found = pending_.find(number);
+  if (found == pending_.end()) return;  // its document has gone
+  Pending pending = std::move(found->second);
+  pending_.erase(found);
+  auto value = GRef<JSCValue>::adopt(jsc_value_new_string(pending.context.get(), text.c_str()));
+  webkit_script_message_reply_return_value(pending.reply, value.get());
+  webkit_script_message_reply_unref(pending.reply);
+}
+
+// Answers still owed to the old document are dropped with it.
+void PageRelay::document_gone() {
+  auto pending = std::exchange(pending_, {});
+  for (auto& [number, entry] : pending) webkit_script_message_reply_unref(entry.reply);
+  if (on_document_gone_) on_document_gone_();
+}
+
+void PageRelay::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<PageRelay*>(self)->document_gone();
+}
+
+void PageRelay::on_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  static_cast<PageRelay*>(self)->document_gone();
+}
+
+}  // namespace casement::linux_backend

@@ -1,0 +1,126 @@
+#pragma once
+// A platform back end for tests of the core: a loop on the calling thread,
+// windows that record what they are asked to do, and a way to play a page's
+// bridge messages into a window.
+
+#include "../../../framework/src/core/platform.hpp"
+
+#include <casement/app.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace casement::testing {
+
+class FakeWindow final : public detail::NativeWindow {
+ public:
+  explicit FakeWindow(detail::WindowSpec made) : spec(std::move(made)) {}
+  void navigate(const std::string& url) override { actions.push_back("navigate " + url); }
+  void hide() override { actions.push_back("hide"); }
+  void show() override { actions.push_back("show"); }
+  void unminimize() override { actions.push_back("unminimize"); }
+  void set_focus() override { actions.push_back("set_focus"); }
+  void close() override { actions.push_back("close"); }
+  void send_to_page(const std::string& message) override { to_page.push_back(message); }
+
+  detail::WindowSpec spec;
+  std::vector<std::string> actions;
+  std::vector<std::string> to_page;  // events for the page's listeners
+};
+
+// What the fake back end made, shared with the test (loop thread only).
+struct FakeWorld {
+  std::map<std::string, FakeWindow*> windows;  // by label; pointers die with the windows
+  std::vector<std::string> answers;            // answers to page messages, in order
+  std::thread::id loop_thread;
+
+  // Plays a bridge message from the top document at `url` of window `label`.
+  void page_message(const std::string& label, std::string url, std::string body) {
+    detail::PageRequest request{std::move(url), std::move(body), [this](std::string answer) {
+                                  if (std::this_thread::get_id() != loop_thread) answers.push_back("OFF LOOP");
+                                  answers.push_back(std::move(answer));
+                                }};
+    windows.at(label)->spec.on_page_message(std::move(request));
+  }
+};
+
+class FakePlatform final : public detail::Platform {
+ public:
+  explicit FakePlatform(std::shared_ptr<FakeWorld> world) : world_(std::move(world)) {}
+
+  Result<void> run(detail::PlatformHooks hooks) override {
+    loop_thread_ = std::this_thread::get_id();
+    world_->loop_thread = loop_thread_;
+    hooks_ = std::move(hooks);
+    if (hooks_.started) hooks_.started();
+    for (;;) {
+      std::function<void()> work;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+        if (queue_.empty()) break;
+        work = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      work();
+    }
+    return {};
+  }
+
+  // Work posted after quit still runs when it is already queued; the loop
+  // ends once the queue is empty.
+  void quit() override {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    ready_.notify_all();
+  }
+
+  void post(std::function<void()> work) override {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
+    ready_.notify_all();
+  }
+
+  bool on_loop_thread() const override { return std::this_thread::get_id() == loop_thread_; }
+
+  Result<std::unique_ptr<detail::NativeWindow>> create_window(detail::WindowSpec spec) override {
+    auto window = std::make_unique<FakeWindow>(std::move(spec));
+    world_->windows[window->spec.label] = window.get();
+    return std::unique_ptr<detail::NativeWindow>(std::move(window));
+  }
+
+  std::string local_url(std::string_view path) const override { return "casement://localhost" + std::string(path); }
+
+  // As a termination signal would.
+  void terminate() {
+    post([this] {
+      if (hooks_.exit_requested) hooks_.exit_requested(0);
+    });
+  }
+
+ private:
+  std::shared_ptr<FakeWorld> world_;
+  detail::PlatformHooks hooks_;
+  std::thread::id loop_thread_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> queue_;
+  bool quit_ = false;
+};
+
+// A back end for Builder::backend that hands the test its platform.
+inline Backend fake_backend(std::shared_ptr<FakeWorld> world, FakePlatform** made = nullptr) {
+  return [world, made](const Context&) -> std::unique_ptr<detail::Platform> {
+    auto platform = std::make_unique<FakePlatform>(world);
+    if (made) *made = platform.get();
+    return platform;
+  };
+}
+
+}  // namespace casement::testing

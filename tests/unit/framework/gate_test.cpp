@@ -1,0 +1,94 @@
+// The permission gate with the allow table resolved from the real manifest
+// folder's capability: who may call what.
+
+#include "../../../framework/src/core/gate.hpp"
+#include "gate_manifest/generated_context.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+using casement::LocalPage;
+using casement::RemotePage;
+
+const casement::Context& context() {
+  static const casement::Context built = [] {
+    auto result = gate_manifest::generate_context();
+    if (!result) ADD_FAILURE() << result.error().message;
+    return result ? std::move(result).value() : casement::Context{};
+  }();
+  return built;
+}
+
+struct GateCase {
+  const char* name;
+  const char* command;
+  const char* window;
+  casement::PageContext page;
+  bool admitted;
+};
+
+void PrintTo(const GateCase& row, std::ostream* out) { *out << row.name; }
+
+class GateDecides : public testing::TestWithParam<GateCase> {};
+
+TEST_P(GateDecides, AsTheCapabilitySays) {
+  casement::detail::Gate gate(context().access);
+  const GateCase& row = GetParam();
+  EXPECT_EQ(gate.admits(row.command, {row.window, row.window, row.page}), row.admitted);
+}
+
+RemotePage at(std::string url) { return RemotePage{std::move(url)}; }
+
+constexpr const char* listen = "plugin:event|listen";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GateDecides,
+    testing::Values(
+        GateCase{"service_host_over_https", listen, "main", at("https://velto.test/en/account/"), true},
+        GateCase{"service_host_default_port_given", listen, "main", at("https://velto.test:443/x"), true},
+        GateCase{"service_host_in_capitals", listen, "main", at("HTTPS://VELTO.TEST/x"), true},
+        GateCase{"user_and_password_not_looked_at", listen, "main", at("https://u:p@velto.test/"), true},
+        GateCase{"service_host_over_http", listen, "main", at("http://velto.test/en/login"), false},
+        GateCase{"service_host_other_port", listen, "main", at("https://velto.test:444/"), false},
+        GateCase{"subdomain", listen, "main", at("https://mail.velto.test/"), true},
+        GateCase{"deeper_subdomain", listen, "main", at("https://a.b.velto.test/x?y#z"), true},
+        GateCase{"subdomain_over_http", listen, "main", at("http://mail.velto.test/"), false},
+        GateCase{"host_ending_in_the_service_host", listen, "main", at("https://xvelto.test/"), false},
+        GateCase{"service_host_as_a_prefix", listen, "main", at("https://velto.test.other.test/"), false},
+        GateCase{"dev_server", listen, "main", at("http://localhost:3000/any/path?x=1#y"), true},
+        GateCase{"dev_server_other_port", listen, "main", at("http://localhost:3001/"), false},
+        GateCase{"dev_server_over_https", listen, "main", at("https://localhost:3000/"), false},
+        GateCase{"dev_server_by_address", listen, "main", at("http://127.0.0.1:3000/"), true},
+        GateCase{"dev_address_other_port", listen, "main", at("http://127.0.0.1:3001/"), false},
+        GateCase{"local_page", listen, "main", LocalPage{}, true},
+        GateCase{"unparsable_remote_url", listen, "main", at("about:blank"), false},
+        GateCase{"other_window", listen, "settings", at("https://velto.test/"), false},
+        GateCase{"label_that_starts_with_main", listen, "main2", LocalPage{}, false},
+        GateCase{"window_close", "plugin:window|close", "main", at("https://velto.test/"), true},
+        GateCase{"window_set_title_not_granted", "plugin:window|set_title", "main", at("https://velto.test/"), false},
+        GateCase{"store_from_subdomain", "plugin:store|set", "main", at("https://mail.velto.test/"), true},
+        GateCase{"opener_open_path_not_granted", "plugin:opener|open_path", "main", LocalPage{}, false},
+        GateCase{"unknown_plugin", "plugin:nothing|x", "main", at("https://velto.test/"), false},
+        GateCase{"app_command_from_service", "get_network_status", "main", at("https://velto.test/"), true},
+        GateCase{"app_command_from_local_page", "save_offline_draft", "main", LocalPage{}, true},
+        GateCase{"app_command_over_http", "get_network_status", "main", at("http://velto.test/"), false},
+        GateCase{"app_command_from_other_window", "get_network_status", "other", LocalPage{}, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(AllowTable, HoldsEveryGrantedCommandWithItsFiveCallers) {
+  const auto& allow = context().access.allow;
+  EXPECT_EQ(allow.size(), 133u);
+  for (const char* command : {"plugin:event|listen", "plugin:window|unminimize", "plugin:deep-link|get_current",
+                              "plugin:notification|batch", "plugin:opener|reveal_item_in_dir",
+                              "plugin:process|restart", "plugin:shell|open", "plugin:store|save"}) {
+    ASSERT_TRUE(allow.contains(command)) << command;
+    EXPECT_EQ(allow.at(command).size() % 5, 0u) << command;
+  }
+  EXPECT_TRUE(context().access.deny.empty());
+}
+
+}  // namespace
