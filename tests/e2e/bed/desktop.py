@@ -10,7 +10,9 @@ STANDINS = os.path.join(os.path.dirname(HERE), "standins")
 PYTHON = "/usr/bin/python3"
 
 # What GTK, GLib and WebKit read from XDG_DATA_DIRS; nothing else (no other URL handlers).
-SHARED_DATA = ("glib-2.0", "icons", "mime", "themes", "fonts", "X11", "gtk-3.0")
+# Not fonts: fontconfig finds /usr/share/fonts itself, and a link under a new path each run
+# makes it scan every font again and write a cache for that path into the system's cache.
+SHARED_DATA = ("glib-2.0", "icons", "mime", "themes", "X11", "gtk-3.0")
 # Variables that may pass from the caller into the bed (sanitizer settings, locale).
 PASSED_THROUGH = ("PATH", "LANG", "LC_ALL", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 URL_SCHEMES = ("http", "https", "mailto", "tel")
