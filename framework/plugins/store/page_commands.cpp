@@ -9,6 +9,8 @@
 
 #include "store_plugin.hpp"
 
+#include <casement/async_runtime.hpp>
+
 #include <array>
 #include <optional>
 
@@ -126,14 +128,20 @@ void StorePlugin::run_command(CommandCall& call) {
   if (name == "values") return responder.resolve(store->values());
   if (name == "entries") return responder.resolve(store->entries());
   if (name == "length") return responder.resolve(store->length());
+  // Reading and writing the file run on the worker threads, so that a slow
+  // disk never holds up the thread that delivers calls.
   if (name == "reload") {
-    store->reload();
-    return responder.resolve(nullptr);
+    return spawn([store, responder]() mutable {
+      store->reload();
+      responder.resolve(nullptr);
+    });
   }
   // "save"
-  auto saved = store->save();
-  if (!saved) return responder.reject(saved.error().message);
-  responder.resolve(nullptr);
+  spawn([store, responder]() mutable {
+    auto saved = store->save();
+    if (!saved) return responder.reject(saved.error().message);
+    responder.resolve(nullptr);
+  });
 }
 
 }  // namespace casement::store

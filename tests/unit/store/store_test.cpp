@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -293,17 +294,20 @@ struct Answer {
   json value;
 };
 
+// A page's call; waits for the answer, which may come from a worker thread.
 Answer call(TestApp& test, std::string name, json args) {
-  Answer answer;
-  bool answered = false;
+  std::promise<Answer> answered;
   casement::CommandCall command{std::move(name), std::move(args), "main", casement::LocalPage{},
                                 casement::Responder([&](bool ok, json value) {
-                                  answered = true;
-                                  answer = {ok, std::move(value)};
+                                  answered.set_value({ok, std::move(value)});
                                 })};
   EXPECT_TRUE(test.plugin().handle(command)) << command.name;
-  EXPECT_TRUE(answered) << command.name;
-  return answer;
+  auto answer = answered.get_future();
+  if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << command.name << " was not answered";
+    return {};
+  }
+  return answer.get();
 }
 
 TEST(StorePageCommands, ReachTheSameStoreAsNativeCode) {
