@@ -1,0 +1,43 @@
+#!/usr/bin/python3
+"""The process plug-in from a page: exit with a status, and restart as a new run of the program."""
+from bed import testcase
+from bed.testcase import START_PATH, BedTestCase, is_load
+
+# Buttons that ask for an exit with status 7 and for a restart.
+PAGE = """<!doctype html><script src="/static/app.js"></script>
+<p><button id="exit" style="width:200px;height:60px">exit 7</button></p>
+<p><button id="restart" style="width:200px;height:60px">restart</button></p>
+<script>
+function invoke(command, args) { return window.__CASEMENT__.core.invoke(command, args); }
+document.getElementById("exit").onclick = function () { invoke("plugin:process|exit", {code: 7}); };
+document.getElementById("restart").onclick = function () { invoke("plugin:process|restart"); };
+</script>"""
+
+
+class Process(BedTestCase):
+    def test_exit_ends_the_shell_with_the_pages_status(self):
+        bed = self.start_bed(pages={"en/login": PAGE})
+        page = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
+        bed.driver.click_element("exit", page)
+        self.assertEqual(7, bed.shells[0].wait_exit())
+
+    def test_restart_runs_the_program_again(self):
+        bed = self.start_bed(pages={"en/login": PAGE})
+        page = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
+        first_window = bed.driver.window_id
+        reports_of_the_first_run = bed.reports.count()
+        bed.driver.click_element("restart", page)
+        # The same process, a new run: a new window, and the start page loaded again.
+        bed.requests.wait_for(lambda r: r["path"] == START_PATH, after=1, timeout=60,
+                              what="the new run to load the start page")
+        window = bed.driver.wait_for_window(timeout=60)
+        self.assertNotEqual(first_window, window.id)
+        self.assertTrue(bed.shells[0].running())
+        page = bed.reports.wait_for(is_load(START_PATH), after=reports_of_the_first_run, timeout=60,
+                                    what="the start page to load in the new run")
+        bed.driver.click_element("exit", page)
+        self.assertEqual(7, bed.shells[0].wait_exit())
+
+
+if __name__ == "__main__":
+    testcase.main()
