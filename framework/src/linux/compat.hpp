@@ -2,6 +2,7 @@
 // The one place for toolkit version differences and display-server specifics.
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
@@ -20,6 +21,13 @@ inline void present_window(GtkWindow* window) {
   }
 #endif
   gtk_window_present(window);
+}
+
+// A load that a content filter stopped. WebKitGTK 2.50 fails it with a
+// policy error whose code its public enumeration does not name.
+inline bool is_blocked_by_content_filter(const GError* error) {
+  constexpr int blocked_by_content_blocker = 104;
+  return error->domain == WEBKIT_POLICY_ERROR && error->code == blocked_by_content_blocker;
 }
 
 }  // namespace casement::linux_backend

@@ -1,0 +1,173 @@
+#include "navigation_policy.hpp"
+
+#include "compat.hpp"
+#include "navigation_filter.hpp"
+
+#include <cstdio>
+
+namespace casement::linux_backend {
+
+namespace {
+
+using Weak = std::weak_ptr<NavigationPolicy>;
+
+// Compiled rule lists live in the user's cache folder, under the
+// application's id; the list is compiled again at every start.
+std::string filter_store_path() {
+  GApplication* application = g_application_get_default();
+  const char* id = application ? g_application_get_application_id(application) : nullptr;
+  gchar* path = g_build_filename(g_get_user_cache_dir(), id ? id : "casement", "navigation-filter", nullptr);
+  std::string result(path);
+  g_free(path);
+  return result;
+}
+
+constexpr const char* filter_identifier = "top-frame-navigation";
+
+const char* action_uri(WebKitNavigationAction* action) {
+  return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
+}  // namespace
+
+NavigationPolicy::NavigationPolicy(WebKitWebView* view, Decide decide) : view_(view), decide_(std::move(decide)) {}
+
+std::shared_ptr<NavigationPolicy> NavigationPolicy::attach(WebKitWebView* view, WebKitUserContentManager* manager,
+                                                           Decide decide, std::vector<std::string> hosts) {
+  std::shared_ptr<NavigationPolicy> self(new NavigationPolicy(view, std::move(decide)));
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+  g_signal_connect(view, "create", G_CALLBACK(on_create), self.get());
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get());
+  if (hosts.empty()) {
+    self->ready_ = true;
+  } else {
+    self->prepare_filter(manager, hosts);
+  }
+  return self;
+}
+
+NavigationPolicy::~NavigationPolicy() { detach(); }
+
+void NavigationPolicy::detach() {
+  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+  view_ = nullptr;
+}
+
+void NavigationPolicy::prepare_filter(WebKitUserContentManager* manager, const std::vector<std::string>& hosts) {
+  struct Pending {
+    Weak policy;
+    GRef<WebKitUserContentManager> manager;
+  };
+  auto rules = navigation_filter_rules(hosts);
+  GBytes* source = g_bytes_new(rules.data(), rules.size());
+  auto* store = webkit_user_content_filter_store_new(filter_store_path().c_str());
+  auto* pending = new Pending{weak_from_this(), GRef<WebKitUserContentManager>::retain(manager)};
+  webkit_user_content_filter_store_save(
+      store, filter_identifier, source, nullptr,
+      [](GObject* object, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> waiting(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        WebKitUserContentFilter* filter =
+            webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &error);
+        if (filter) {
+          webkit_user_content_manager_add_filter(waiting->manager.get(), filter);
+          webkit_user_content_filter_unref(filter);
+        } else {
+          // Without the filter every top-frame load is still decided, at its
+          // response: later than its request.
+          std::fprintf(stderr, "navigation filter unavailable: %s\n", error ? error->message : "unknown error");
+          g_clear_error(&error);
+        }
+        if (auto policy = waiting->policy.lock()) policy->filter_ready();
+      },
+      pending);
+  g_bytes_unref(source);
+  g_object_unref(store);
+}
+
+void NavigationPolicy::filter_ready() {
+  ready_ = true;
+  if (waiting_) load_later(std::exchange(waiting_, std::nullopt).value());
+}
+
+void NavigationPolicy::load(std::string url) {
+  if (!ready_) {
+    waiting_ = std::move(url);
+    return;
+  }
+  load_later(std::move(url));
+}
+
+void NavigationPolicy::load_later(std::string url) {
+  struct Load {
+    Weak policy;
+    std::string url;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* load = static_cast<Load*>(data);
+        auto policy = load->policy.lock();
+        if (policy && policy->view_) webkit_web_view_load_uri(policy->view_, load->url.c_str());
+        return G_SOURCE_REMOVE;
+      },
+      new Load{weak_from_this(), std::move(url)}, [](gpointer data) { delete static_cast<Load*>(data); });
+}
+
+bool NavigationPolicy::allows(const char* uri) const { return uri && decide_ && decide_(uri); }
+
+// Navigation actions are left to the engine: it cannot tell a frame's from
+// the main frame's here, and top-frame loads that may not leave are stopped
+// by the filter. The main frame's response is the point of decision for the
+// loads the filter lets through.
+gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                            WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<NavigationPolicy*>(data);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      // There is only ever this window: an allowed target loads here.
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      std::string uri = action_uri(action) ? action_uri(action) : "";
+      webkit_policy_decision_ignore(decision);
+      if (self->allows(uri.c_str())) self->load(std::move(uri));
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
+      auto* response = webkit_response_policy_decision_get_response(response_decision);
+      if (!self->allows(webkit_uri_response_get_uri(response))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      // A response the view cannot show would otherwise appear as raw bytes.
+      if (!webkit_response_policy_decision_is_mime_type_supported(response_decision)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// window.open: no second window; an allowed URL loads in this one.
+GtkWidget* NavigationPolicy::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<NavigationPolicy*>(data);
+  const char* uri = action_uri(action);
+  if (uri && self->allows(uri)) self->load(uri);
+  return nullptr;
+}
+
+// A top-frame load the filter stopped: its URL goes to the hook, and no
+// error page replaces the document that stays.
+gboolean NavigationPolicy::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                          gpointer data) {
+  if (!error || !is_blocked_by_content_filter(error)) return FALSE;
+  static_cast<NavigationPolicy*>(data)->allows(uri);
+  return TRUE;
+}
+
+}  // namespace casement::linux_backend

@@ -1,0 +1,65 @@
+#pragma once
+// Decides a web view's top-frame navigations with the window's navigation
+// hook, and carries out the window's own loads.
+//
+// With navigation hosts, a content filter stops every top-frame document
+// load of any other host (and of any other scheme) before its request
+// leaves; the engine then fails the load as blocked, and the URL goes to the
+// hook, which may open it elsewhere but cannot bring it into the view. Loads
+// of the navigation hosts reach the hook with their response, the first
+// point where the engine tells the main frame from a frame inside the page.
+// Frames inside the page load and navigate untouched. Requests for a new
+// window never create one: the hook decides their URL and an allowed one
+// loads in this view.
+
+#include "gobject.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace casement::linux_backend {
+
+class NavigationPolicy : public std::enable_shared_from_this<NavigationPolicy> {
+ public:
+  using Decide = std::function<bool(std::string_view url)>;
+
+  // Adds the filter to `manager` (asynchronously: loads wait for it) and
+  // connects to `view`, which must use `manager`.
+  static std::shared_ptr<NavigationPolicy> attach(WebKitWebView* view, WebKitUserContentManager* manager,
+                                                  Decide decide, std::vector<std::string> hosts);
+  ~NavigationPolicy();
+  NavigationPolicy(const NavigationPolicy&) = delete;
+  NavigationPolicy& operator=(const NavigationPolicy&) = delete;
+
+  // Loads `url` in the view from the loop later, never from inside the
+  // caller (which may be one of the engine's decision handlers), and only
+  // once the filter is in place. The latest request wins.
+  void load(std::string url);
+
+  // Disconnects from the view; later loads are dropped.
+  void detach();
+
+ private:
+  NavigationPolicy(WebKitWebView* view, Decide decide);
+  void prepare_filter(WebKitUserContentManager* manager, const std::vector<std::string>& hosts);
+  void filter_ready();
+  void load_later(std::string url);
+  bool allows(const char* uri) const;
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+
+  WebKitWebView* view_;  // not owned; null once detached
+  Decide decide_;
+  bool ready_ = false;
+  std::optional<std::string> waiting_;  // a load asked for before the filter was ready
+};
+
+}  // namespace casement::linux_backend
