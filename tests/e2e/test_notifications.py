@@ -102,8 +102,8 @@ class Notifications(BedTestCase):
                 answer = self.answer(bed, name, timeout=30)
                 self.assertFalse(answer["ok"])
                 self.assertIn("did not answer", answer["value"])
-        self.assertEqual(["one"], [r["summary"] for r in bed.record("notifications").all(notified)],
-                         "the second, given up while it waited, is never sent")
+        # The two calls race to the server; whichever came second was given up while it waited.
+        self.assertEqual(1, bed.record("notifications").count(notified), "the one given up is never sent")
 
     def assert_window_answers(self, bed):
         """The window hides, and comes back with its page awake, through the tray."""
