@@ -6,6 +6,9 @@
 //   --fail-setup       the setup step fails after the main window is made, as a
 //                      tray that cannot be created would.
 //   --print-page-script  prints the main window's page script and exits.
+//   --bare-window LABEL URL  the setup step makes only a window labelled LABEL
+//                      on URL, without the navigation policy, so that pages of
+//                      any origin can be shown to the page bridge.
 
 #include "lib/app_constants.hpp"
 #include "lib/main_window.hpp"
@@ -47,6 +50,8 @@ int main(int argc, char** argv) {
   bool fail_context = false;
   bool fail_setup = false;
   std::string fifo;
+  std::string bare_label;
+  std::string bare_url;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--fail-context") == 0) fail_context = true;
     if (std::strcmp(argv[i], "--fail-setup") == 0) fail_setup = true;
@@ -55,10 +60,19 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--focus-fifo") == 0 && i + 1 < argc) fifo = argv[++i];
+    if (std::strcmp(argv[i], "--bare-window") == 0 && i + 2 < argc) {
+      bare_label = argv[++i];
+      bare_url = argv[++i];
+    }
   }
   if (!fifo.empty() && mkfifo(fifo.c_str(), 0600) != 0) return 2;
 
-  auto builder = velto::assemble([fifo, fail_setup](casement::AppHandle& app) -> casement::Result<void> {
+  auto builder = velto::assemble([=](casement::AppHandle& app) -> casement::Result<void> {
+    if (!bare_label.empty()) {
+      auto window = casement::WindowBuilder(app, bare_label, casement::ExternalUrl{bare_url}).build();
+      if (!window) return window.error();
+      return {};
+    }
     auto result = velto::setup_app(app);
     if (result && fail_setup) return casement::Error{"tray made to fail"};
     if (result && !fifo.empty()) focus_on_fifo_input(app, fifo);

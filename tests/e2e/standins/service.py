@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Stand-in of the web mail service for the test bed.
 
-Serves a small mail application over HTTPS on 443 and 444 and plain HTTP on 80 and 3000,
+Serves a small mail application over HTTPS on 443 and 444 and plain HTTP on 80, 3000 and 3001,
 on every address of the (private) network namespace. Every request is written to
 requests.jsonl; pages post results to /__report (reports.jsonl); the sign-in completion
 records its code (auth.jsonl). Files of an extra pages folder are served at their own
@@ -26,7 +26,7 @@ import record
 
 SITE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
 LOCALE = r"[A-Za-z-]{2,6}"
-LISTENERS = ((443, True), (444, True), (80, False), (3000, False))
+LISTENERS = ((443, True), (444, True), (80, False), (3000, False), (3001, False))
 STATIC = {"/static/app.css", "/static/app.js"}
 
 
@@ -117,7 +117,7 @@ class Handler(BaseHTTPRequestHandler):
         if host == "other.test":
             return self._send(200, public_page("en", "Other site", "Another site",
                                                "A page outside the mail service.", brand="Other"))
-        if self.server.port == 3000:
+        if self.server.port in (3000, 3001):
             return self._send(200, public_page("en", "Development server", "Development server",
                                                "The local development origin."))
         m = re.fullmatch(rf"/({LOCALE})/login", path)
