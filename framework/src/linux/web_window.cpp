@@ -1,6 +1,7 @@
 #include "web_window.hpp"
 
 #include "compat.hpp"
+#include "engine_settings.hpp"
 
 namespace casement::linux_backend {
 
@@ -40,6 +41,7 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   if (s.on_page_message) self->relay_ = PageRelay::attach(manager.get(), s.on_page_message, s.on_document_gone);
   self->view_ = GRef<WebKitWebView>::retain(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager.get(), nullptr)));
+  apply_engine_settings(self->view_.get());
   if (self->relay_) self->relay_->watch(self->view_.get());
   self->navigation_ =
       NavigationPolicy::attach(self->view_.get(), manager.get(), s.decide_navigation, s.navigation_hosts);
