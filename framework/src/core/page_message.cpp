@@ -30,6 +30,10 @@ bool nested_deeper_than(std::string_view text, int limit) {
   return false;
 }
 
+// JSON text never holds a raw NUL byte, and the parser would take one for
+// the end of its input, so text with one is not JSON.
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
 Error refuse(std::string_view why) { return Error{std::string(malformed) + std::string(why)}; }
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -40,7 +44,7 @@ Result<PageCall> decode_page_call(std::string_view text) {
   if (nested_deeper_than(text, max_message_depth)) {
     return refuse("nested deeper than " + std::to_string(max_message_depth) + " levels");
   }
-  json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  json message = has_nul(text) ? json(json::value_t::discarded) : json::parse(text, nullptr, false);
   if (message.is_discarded()) return refuse("not JSON");
   if (!message.is_object()) return refuse("not an object");
 
@@ -64,7 +68,7 @@ Result<PageCall> decode_page_call(std::string_view text) {
 }
 
 std::optional<std::uint64_t> salvage_call_id(std::string_view text) {
-  if (nested_deeper_than(text, max_message_depth)) return std::nullopt;
+  if (nested_deeper_than(text, max_message_depth) || has_nul(text)) return std::nullopt;
   json message = json::parse(text, nullptr, false);
   if (!message.is_object()) return std::nullopt;
   auto id = message.find("id");
@@ -72,11 +76,11 @@ std::optional<std::uint64_t> salvage_call_id(std::string_view text) {
   return id->get<std::uint64_t>();
 }
 
-std::string encode_answer(std::optional<std::uint64_t> id, bool ok, const json& value) {
+std::string encode_answer(std::optional<std::uint64_t> id, bool ok, const nlohmann::ordered_json& value) {
   std::string out = "{\"id\":";
   out += id ? std::to_string(*id) : "null";
   out += ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
-  out += dump(value);
+  out += value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   out += '}';
   return out;
 }
@@ -87,7 +91,7 @@ std::string encode_page_event(std::string_view event, std::uint64_t listener, st
   out += ",\"id\":" + std::to_string(listener) + ",\"payload\":";
   if (payload.empty()) {
     out += "null";
-  } else if (!nested_deeper_than(payload, max_message_depth) && json::accept(payload)) {
+  } else if (!has_nul(payload) && !nested_deeper_than(payload, max_message_depth) && json::accept(payload)) {
     out += payload;
   } else {
     out += dump(json(std::string(payload)));

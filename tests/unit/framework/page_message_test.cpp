@@ -32,6 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MalformedCall,
     testing::Values(Malformed{"empty", "", "not JSON"},
                     Malformed{"cut_short", R"({"id":1,"cmd":"x")", "not JSON"},
+                    Malformed{"nul_then_more", std::string(R"({"id":1,"cmd":"x"})") + '\0' + "]", "not JSON"},
                     Malformed{"array", R"([1,"x"])", "not an object"},
                     Malformed{"no_id", R"({"cmd":"x"})", "no call number"},
                     Malformed{"negative_id", R"({"id":-1,"cmd":"x"})", "no call number"},
@@ -71,6 +72,8 @@ TEST(PageEvent, CarriesThePayloadDecodedAndTextThatIsNotJsonAsAString) {
             json::parse(R"({"event":"a","id":4,"payload":{"threadId":"x"}})"));
   EXPECT_EQ(json::parse(encode_page_event("a", 4, "not json"))["payload"], "not json");
   EXPECT_EQ(json::parse(encode_page_event("a", 4, ""))["payload"], nullptr);
+  std::string nul = std::string("\"d\"") + '\0' + "[";
+  EXPECT_EQ(json::parse(encode_page_event("a", 4, nul))["payload"], nul);
 }
 
 }  // namespace
