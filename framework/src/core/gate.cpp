@@ -41,6 +41,21 @@ bool table_admits(const AccessTable& table, std::string_view command, const Pars
 bool is_plugin_command(std::string_view command) { return command.starts_with("plugin:"); }
 
 bool Gate::admits(std::string_view command, const Caller& caller) const {
+  const auto* remote = std::get_if<RemotePage>(&caller.page);
+  std::string key(command);
+  key += '\n' + caller.window + '\n' + caller.webview + '\n' + (remote ? "remote " + remote->url : "local");
+  {
+    std::lock_guard lock(mutex_);
+    if (auto found = decisions_.find(key); found != decisions_.end()) return found->second;
+  }
+  bool admitted = decide(command, caller);
+  std::lock_guard lock(mutex_);
+  if (decisions_.size() >= 1024) decisions_.clear();
+  decisions_.emplace(std::move(key), admitted);
+  return admitted;
+}
+
+bool Gate::decide(std::string_view command, const Caller& caller) const {
   ParsedCaller parsed{caller, std::nullopt, false};
   if (const auto* remote = std::get_if<RemotePage>(&caller.page)) {
     parsed.remote = true;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace casement::detail {
 
@@ -28,10 +29,16 @@ class Gate {
   bool admits(std::string_view command, const Caller& caller) const;
 
  private:
+  bool decide(std::string_view command, const Caller& caller) const;
+
   // The tables never change after start, yet are read under one lock, held
   // only for the lookup.
   mutable std::mutex mutex_;
   AccessTables tables_;
+  // Decisions already taken, by command and caller: a page calls the same
+  // few commands from the same address again and again. Bounded.
+  mutable std::unordered_map<std::string, bool> decisions_;
+
 };
 
 bool is_plugin_command(std::string_view command);

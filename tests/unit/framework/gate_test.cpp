@@ -35,19 +35,17 @@ void PrintTo(const GateCase& row, std::ostream* out) { *out << row.name; }
 
 class GateDecides : public testing::TestWithParam<GateCase> {};
 
+RemotePage at(std::string url) { return RemotePage{std::move(url)}; }
+
+constexpr const char* listen = "plugin:event|listen";
+
 TEST_P(GateDecides, AsTheCapabilitySays) {
   casement::detail::Gate gate(context().access);
   const GateCase& row = GetParam();
   EXPECT_EQ(gate.admits(row.command, {row.window, row.window, row.page}), row.admitted);
 }
 
-RemotePage at(std::string url) { return RemotePage{std::move(url)}; }
-
-constexpr const char* listen = "plugin:event|listen";
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, GateDecides,
-    testing::Values(
+const GateCase cases[] = {
         GateCase{"service_host_over_https", listen, "main", at("https://velto.test/en/account/"), true},
         GateCase{"service_host_default_port_given", listen, "main", at("https://velto.test:443/x"), true},
         GateCase{"service_host_in_capitals", listen, "main", at("HTTPS://VELTO.TEST/x"), true},
@@ -76,8 +74,20 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"app_command_from_service", "get_network_status", "main", at("https://velto.test/"), true},
         GateCase{"app_command_from_local_page", "save_offline_draft", "main", LocalPage{}, true},
         GateCase{"app_command_over_http", "get_network_status", "main", at("http://velto.test/"), false},
-        GateCase{"app_command_from_other_window", "get_network_status", "other", LocalPage{}, false}),
-    [](const auto& row) { return std::string(row.param.name); });
+        GateCase{"app_command_from_other_window", "get_network_status", "other", LocalPage{}, false}};
+
+INSTANTIATE_TEST_SUITE_P(Table, GateDecides, testing::ValuesIn(cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The gate keeps the decisions it took; one caller's never answers another's.
+TEST(Gate, KeptDecisionsStayWithTheirCaller) {
+  casement::detail::Gate gate(context().access);
+  for (int round = 0; round < 2; ++round) {
+    for (const GateCase& row : cases) {
+      EXPECT_EQ(gate.admits(row.command, {row.window, row.window, row.page}), row.admitted) << row.name;
+    }
+  }
+}
 
 TEST(AllowTable, HoldsEveryGrantedCommandWithItsFiveCallers) {
   const auto& allow = context().access.allow;
