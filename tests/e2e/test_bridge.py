@@ -4,6 +4,8 @@ frames that get nothing done, forged relay messages, many calls in flight and ba
 
 The pages only use the page API that the shell puts there; none defines it."""
 import json
+import os
+import signal
 import urllib.parse
 
 from bed import testcase
@@ -27,6 +29,10 @@ HELPERS = """<script src="/static/app.js"></script>
     else fetch("/__report", {method: "POST", body: JSON.stringify(data)});
   }
 </script>"""
+
+# Library caches that live as long as the process are not the shell's leaks.
+os.environ.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                    "lsan.supp"))
 
 LISTEN = "plugin:event|listen"
 NETWORK = "get_network_status"
@@ -227,6 +233,17 @@ class BadInput(BedTestCase):
         self.assertFalse(bad_event["ok"])
         self.assertEqual(5000, data["flood"])
         self.assertTrue(bed.shells[0].running())
+
+
+class Ending(BedTestCase):
+    def test_a_termination_signal_ends_the_shell_with_status_0_and_nothing_leaked(self):
+        bed = self.start_bed(pages={"en/login": page('call("plugin:event|listen", {event: "x"}).then(function (r) {'
+                                                     ' done({test: "listening", r: r}); });')})
+        bed.reports.wait_for(bridge_report("listening"), what="the page to listen")
+        bed.driver.send_signal(signal.SIGTERM)
+        shell = bed.shells[0]
+        self.assertEqual(0, shell.wait_exit(30), shell.stderr())
+        self.assertNotIn("LeakSanitizer", shell.stderr())
 
 
 if __name__ == "__main__":
