@@ -107,6 +107,12 @@ class Platform {
   // The URL of a local asset path, on the back end's local origin.
   virtual std::string local_url(std::string_view path) const = 0;
 
+  // The links the application was started with; none when it was not.
+  virtual std::vector<std::string> startup_links() const { return {}; }
+  // Links handed to the running application go to `handler`, on the loop
+  // thread; an empty handler stops them.
+  virtual void on_links(std::function<void(std::vector<std::string>)> /*handler*/) {}
+
   // Called on the loop thread. Back ends without a tray refuse.
   virtual Result<std::unique_ptr<NativeTray>> create_tray(TraySpec) {
     return Error{"this platform has no tray"};

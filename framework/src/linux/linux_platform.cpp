@@ -3,6 +3,7 @@
 
 #include "../core/platform.hpp"
 #include "gobject.hpp"
+#include "launch_links.hpp"
 #include "local_scheme.hpp"
 #include "tray_item.hpp"
 #include "web_window.hpp"
@@ -42,7 +43,13 @@ class LinuxPlatform final : public Platform {
     }
     // A termination request ends the application as an exit with status 0 would.
     guint terminate = g_unix_signal_add(SIGTERM, on_terminate, this);
-    int status = g_application_run(application, 0, nullptr);
+    // The command line carries the links of a launch through the system; a
+    // launch that finds the application running hands them over and ends.
+    auto arguments = linux_backend::process_arguments();
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int status = g_application_run(application, static_cast<int>(arguments.size()), argv.data());
     g_source_remove(terminate);
     if (status != 0) return Error{"the event loop ended with status " + std::to_string(status)};
     return {};
@@ -74,6 +81,12 @@ class LinuxPlatform final : public Platform {
 
   std::string local_url(std::string_view path) const override { return linux_backend::local_url(path); }
 
+  std::vector<std::string> startup_links() const override { return startup_links_; }
+
+  void on_links(std::function<void(std::vector<std::string>)> handler) override {
+    links_handler_ = std::move(handler);
+  }
+
   Result<std::unique_ptr<NativeTray>> create_tray(TraySpec spec) override {
     auto item = linux_backend::StatusNotifierItem::create(std::move(spec));
     if (!item) return item.error();
@@ -97,8 +110,17 @@ class LinuxPlatform final : public Platform {
   }
 
   static void on_activate(GApplication*, gpointer self) { static_cast<LinuxPlatform*>(self)->start(); }
-  static void on_open(GApplication*, GFile**, gint, gchar*, gpointer self) {
-    static_cast<LinuxPlatform*>(self)->start();
+  // The links of the launch that started the primary instance, then those
+  // of later launches.
+  static void on_open(GApplication*, GFile** files, gint count, gchar*, gpointer data) {
+    auto* self = static_cast<LinuxPlatform*>(data);
+    auto links = linux_backend::file_uris(files, count);
+    if (!self->started_) {
+      self->startup_links_ = std::move(links);
+      self->start();
+    } else if (self->links_handler_) {
+      self->links_handler_(std::move(links));
+    }
   }
 
   const Context& context_;
@@ -106,6 +128,8 @@ class LinuxPlatform final : public Platform {
   GRef<GtkApplication> application_;
   std::thread::id loop_thread_;
   bool started_ = false;
+  std::vector<std::string> startup_links_;
+  std::function<void(std::vector<std::string>)> links_handler_;
 };
 
 }  // namespace

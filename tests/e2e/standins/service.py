@@ -112,6 +112,8 @@ class Handler(BaseHTTPRequestHandler):
         host = (self.headers.get("Host") or "").split(":")[0].lower()
         if self._serve_extra_page(path):
             return
+        if path == "/__redirect":  # a server redirect: 302 to the "to" parameter
+            return self._send(302, "", headers=(("Location", parse_qs(url.query).get("to", ["/"])[0]),))
         if path in STATIC:
             return self._serve_file(os.path.join(SITE, os.path.basename(path)))
         if host == "other.test":
