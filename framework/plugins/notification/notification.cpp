@@ -5,8 +5,7 @@
 #include "../named_plugin.hpp"
 
 #include <casement/app.hpp>
-
-#include <thread>
+#include <casement/async_runtime.hpp>
 
 namespace casement::notification {
 
@@ -63,19 +62,19 @@ class NotificationPlugin final : public plugins::NamedPlugin {
 
  private:
   // The system may take seconds to answer; the page's answer comes from a
-  // thread of its own, never the caller's.
+  // worker thread, never the caller's.
   void notify(CommandCall& call) {
     auto notification = read_notification(call.args);
     if (!notification) return call.responder.reject(notification.error().message);
-    std::thread([app_name = app_name_, notification = std::move(notification).value(),
-                 responder = call.responder]() mutable {
+    spawn([app_name = app_name_, notification = std::move(notification).value(),
+           responder = call.responder]() mutable {
       auto shown = system_delivery().send(app_name, std::move(notification));
       if (shown) {
         responder.resolve(nullptr);
       } else {
         responder.reject(shown.error().message);
       }
-    }).detach();
+    });
   }
 
   std::string app_name_;
