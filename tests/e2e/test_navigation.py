@@ -2,8 +2,6 @@
 """The main window's navigations: service application pages stay, other service pages go to the
 sign-in page, everything else is handed to the system and never requested from inside the window."""
 
-import time
-
 from bed import testcase
 from bed.testcase import BedTestCase, is_load
 
@@ -25,12 +23,6 @@ def opened(url):
 
 
 class Navigation(BedTestCase):
-    def assert_stays_on(self, bed, path, what):
-        """The window still shows `path` (its page answers) after `what`."""
-        bed.reports.wait_for_new(lambda r: isinstance(r.get("data"), dict) and
-                                 r["data"].get("kind") == "here" and r["data"].get("path") == path,
-                                 what=f"the page {path} still in the window after {what}")
-
     def test_script_navigations_off_the_service_are_opened_outside_and_never_requested(self):
         targets = ["https://other.test/x?y=1#z", "mailto:someone@other.test", "tel:+4912345"]
         steps = "".join(f"setTimeout(function () {{ location.href = {t!r}; }}, {400 * i});"
@@ -41,6 +33,83 @@ class Navigation(BedTestCase):
         bed.driver.assert_shell_alive()
         self.assertEqual(0, bed.requests.count(to_host("other.test")))
         self.assertEqual(1, bed.reports.count(is_load("/en/login")), "the page was never replaced")
+
+
+    def test_an_off_host_link_click_is_opened_outside_and_the_window_stays(self):
+        bed = self.start_bed(pages={"en/login": APP + '<a id="out" href="https://other.test/clicked">out</a>'})
+        page = bed.reports.wait_for(is_load("/en/login"))
+        bed.driver.click_element("out", page)
+        bed.record("opened").wait_for(opened("https://other.test/clicked"))
+        self.assertEqual(0, bed.requests.count(to_host("other.test")))
+        self.assertEqual(1, bed.reports.count(is_load("/en/login")))
+        bed.driver.assert_shell_alive()
+
+    def test_a_service_page_outside_the_app_ends_on_the_sign_in_page_of_its_locale(self):
+        bed = self.start_bed(pages={"en/login": after_load("location.href = '/fr/pricing';")})
+        bed.reports.wait_for(is_load("/fr/login"), what="the French sign-in page")
+        self.assertEqual(0, bed.reports.count(is_load("/fr/pricing")), "the pricing page never showed")
+        self.assertEqual(0, bed.record("opened").count())
+
+    def test_an_open_external_navigation_hands_its_decoded_target_to_the_system(self):
+        target = "https://other.test/a?b=1 2"
+        bed = self.start_bed(pages={"en/login": after_load(
+            "location.href = '/de/__desktop__/open-external?url=' + encodeURIComponent("
+            f"{target!r}) + '&url=second';")})
+        bed.record("opened").wait_for(opened(target))
+        self.assertEqual(1, bed.reports.count(is_load("/en/login")))
+        self.assertEqual(0, bed.requests.count(to_host("other.test")))
+
+    def test_an_app_path_on_a_subdomain_stays_in_the_window(self):
+        bed = self.start_bed(pages={"en/login": after_load("location.href = 'https://mail.velto.test/en/account/';")})
+        bed.reports.wait_for(lambda r: is_load("/en/account/")(r) and r.get("host") == "mail.velto.test",
+                             what="the inbox on mail.velto.test")
+        self.assertEqual(0, bed.record("opened").count())
+
+    def test_a_service_redirect_to_another_host_is_never_requested_in_the_window(self):
+        target = "https://other.test/oauth/authorize?state=1"
+        bed = self.start_bed(pages={"en/login": after_load(
+            f"location.href = '/__redirect?to=' + encodeURIComponent({target!r});")})
+        bed.record("opened").wait_for(opened(target))
+        self.assertEqual(0, bed.requests.count(to_host("other.test")), "the provider was never asked")
+        self.assertEqual(1, bed.reports.count(is_load("/en/login")))
+
+    def test_frames_of_any_host_load_and_navigate_in_place(self):
+        bed = self.start_bed(pages={
+            "en/login": APP + '<iframe src="https://other.test/frame-one"></iframe>'
+                              '<iframe src="/en/pricing-frame"></iframe>',
+            "frame-one": after_load("location.href = '/frame-two';"),
+            "frame-two": APP,
+            "en/pricing-frame": after_load("location.href = 'https://velto.test/fr/pricing';"),
+        })
+        for path, host in (("/frame-one", "other.test"), ("/frame-two", "other.test"), ("/fr/pricing", "velto.test")):
+            bed.reports.wait_for(lambda r: is_load(path)(r) and r.get("host") == host,
+                                 what=f"{path} loaded in a frame from {host}")
+        self.assertEqual(0, bed.record("opened").count(), "nothing was opened outside")
+        self.assertEqual(0, bed.reports.count(is_load("/fr/login")), "no frame sent the window to sign in")
+        self.assertEqual(1, bed.reports.count(is_load("/en/login")))
+
+    def test_new_window_requests_never_load_another_site_inside_the_window(self):
+        bed = self.start_bed(pages={"en/login": APP +
+                                    '<a id="blank" target="_blank" href="https://other.test/blank">blank</a>'
+                                    '<button id="popup" onclick="window.open(\'https://other.test/opened\')">'
+                                    'popup</button>'})
+        page = bed.reports.wait_for(is_load("/en/login"))
+        bed.driver.click_element("popup", page)
+        bed.record("opened").wait_for(opened("https://other.test/opened"))
+        bed.driver.click_element("blank", page)
+        bed.record("opened").wait_for(opened("https://other.test/blank"))
+        self.assertEqual(0, bed.requests.count(to_host("other.test")))
+        self.assertEqual(1, bed.reports.count(is_load("/en/login")))
+
+    def test_the_local_origin_never_loads_in_the_window(self):
+        # The system has no handler for the scheme: nothing opens, and the page stays to say so.
+        bed = self.start_bed(pages={"en/login": after_load(
+            "location.href = 'casement://localhost/';"
+            "setTimeout(function () { bedReport({kind: 'still-here'}); }, 1500);")})
+        bed.reports.wait_for(lambda r: (r.get("data") or {}).get("kind") == "still-here" if
+                             isinstance(r.get("data"), dict) else False, what="the page still in the window")
+        self.assertEqual(1, bed.reports.count(is_load("/en/login")))
+        bed.driver.assert_shell_alive()
 
 
 if __name__ == "__main__":

@@ -38,6 +38,7 @@ std::shared_ptr<NavigationPolicy> NavigationPolicy::attach(WebKitWebView* view, 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   g_signal_connect(view, "create", G_CALLBACK(on_create), self.get());
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get());
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get());
   if (hosts.empty()) {
     self->ready_ = true;
   } else {
@@ -124,6 +125,12 @@ gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
                                             WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<NavigationPolicy*>(data);
   switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      if (webkit_navigation_action_is_redirect(action) && action_uri(action)) self->redirect_ = action_uri(action);
+      return FALSE;
+    }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
       // There is only ever this window: an allowed target loads here.
       auto* action = webkit_navigation_policy_decision_get_navigation_action(
@@ -166,8 +173,14 @@ GtkWidget* NavigationPolicy::on_create(WebKitWebView*, WebKitNavigationAction* a
 gboolean NavigationPolicy::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                           gpointer data) {
   if (!error || !is_blocked_by_content_filter(error)) return FALSE;
-  static_cast<NavigationPolicy*>(data)->allows(uri);
+  auto* self = static_cast<NavigationPolicy*>(data);
+  auto target = std::exchange(self->redirect_, std::nullopt);
+  self->allows(target ? target->c_str() : uri);
   return TRUE;
+}
+
+void NavigationPolicy::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<NavigationPolicy*>(data)->redirect_.reset();
 }
 
 }  // namespace casement::linux_backend

@@ -55,11 +55,15 @@ class NavigationPolicy : public std::enable_shared_from_this<NavigationPolicy> {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
 
   WebKitWebView* view_;  // not owned; null once detached
   Decide decide_;
   bool ready_ = false;
   std::optional<std::string> waiting_;  // a load asked for before the filter was ready
+  // The target of the latest server redirect since the main frame last
+  // started a load: a blocked redirect fails under its first URL.
+  std::optional<std::string> redirect_;
 };
 
 }  // namespace casement::linux_backend
