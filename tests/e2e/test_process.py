@@ -24,14 +24,13 @@ class Process(BedTestCase):
     def test_restart_runs_the_program_again(self):
         bed = self.start_bed(pages={"en/login": PAGE})
         page = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
-        first_window = bed.driver.window_id
         reports_of_the_first_run = bed.reports.count()
         bed.driver.click_element("restart", page)
-        # The same process, a new run: a new window, and the start page loaded again.
+        # The same process, a new run: its window, and the start page loaded again (the X
+        # server may hand the new window the old one's id, so ids tell nothing here).
         bed.requests.wait_for(lambda r: r["path"] == START_PATH, after=1, timeout=60,
                               what="the new run to load the start page")
-        window = bed.driver.wait_for_window(timeout=60)
-        self.assertNotEqual(first_window, window.id)
+        bed.driver.wait_for_window(timeout=60)
         self.assertTrue(bed.shells[0].running())
         page = bed.reports.wait_for(is_load(START_PATH), after=reports_of_the_first_run, timeout=60,
                                     what="the start page to load in the new run")
