@@ -34,6 +34,7 @@ class Process(BedTestCase):
         self.assertTrue(bed.shells[0].running())
         page = bed.reports.wait_for(is_load(START_PATH), after=reports_of_the_first_run, timeout=60,
                                     what="the start page to load in the new run")
+        self.assertEqual(1, page["data"]["count"], "a new run's first load, not a reload in the old one")
         bed.driver.click_element("exit", page)
         self.assertEqual(7, bed.shells[0].wait_exit())
 
