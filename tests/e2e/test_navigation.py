@@ -2,6 +2,8 @@
 """The main window's navigations: service application pages stay, other service pages go to the
 sign-in page, everything else is handed to the system and never requested from inside the window."""
 
+import json
+
 from bed import testcase
 from bed.testcase import BedTestCase, is_load
 
@@ -110,6 +112,42 @@ class Navigation(BedTestCase):
                              isinstance(r.get("data"), dict) else False, what="the page still in the window")
         self.assertEqual(1, bed.reports.count(is_load("/en/login")))
         bed.driver.assert_shell_alive()
+
+
+    def test_pages_open_urls_through_the_opener_only_within_its_scope(self):
+        calls = [["https://other.test/by-page"], ["mailto:a@other.test"], ["file:///etc/passwd"],
+                 ["javascript:alert(1)"], [None]]
+        bed = self.start_bed(pages={"en/login": APP + """<script>
+          addEventListener('load', function () {
+            var calls = %s;
+            Promise.all(calls.map(function (c) {
+              return window.__CASEMENT__.core.invoke('plugin:opener|open_url', c[0] === null ? {} : {url: c[0]})
+                .then(function () { return 'ok'; }, function (e) { return String(e); });
+            })).then(function (answers) { bedReport({kind: 'opener', answers: answers}); });
+          });
+        </script>""" % json.dumps(calls)})
+        report = bed.reports.wait_for(lambda r: isinstance(r.get("data"), dict) and r["data"].get("kind") == "opener",
+                                      what="the page's answers")["data"]
+        self.assertEqual(["ok", "ok", "Not allowed to open url file:///etc/passwd",
+                          "Not allowed to open url javascript:alert(1)", "open_url: url must be a string"],
+                         report["answers"])
+        bed.record("opened").wait_for(opened("https://other.test/by-page"))
+        bed.record("opened").wait_for(opened("mailto:a@other.test"))
+
+    def test_a_control_click_on_a_link_opens_it_outside(self):
+        bed = self.start_bed(pages={"en/login": APP + '<a id="link" href="https://velto.test/en/account/">inbox</a>'})
+        page = bed.reports.wait_for(is_load("/en/login"))
+        bed.driver.click_element("link", page, modifiers=("ctrl",))
+        bed.record("opened").wait_for(opened("https://velto.test/en/account/"))
+        self.assertEqual(0, bed.reports.count(is_load("/en/account/")), "the window stayed where it was")
+
+    def test_a_form_sent_to_another_site_is_opened_outside_and_never_sent(self):
+        bed = self.start_bed(pages={"en/login": after_load(
+            "var f = document.createElement('form'); f.method = 'post'; f.action = 'https://other.test/submit';"
+            "document.body.appendChild(f); f.submit();")})
+        bed.record("opened").wait_for(opened("https://other.test/submit"))
+        self.assertEqual(0, bed.requests.count(to_host("other.test")))
+        self.assertEqual(1, bed.reports.count(is_load("/en/login")))
 
 
 if __name__ == "__main__":
