@@ -150,5 +150,23 @@ class Navigation(BedTestCase):
         self.assertEqual(1, bed.reports.count(is_load("/en/login")))
 
 
+    def test_a_service_page_reloads_and_history_goes_back_in_the_window(self):
+        bed = self.start_bed(pages={
+            "en/login": after_load("if (!sessionStorage.getItem('reloaded')) {"
+                                   " sessionStorage.setItem('reloaded', '1'); location.reload(); }"
+                                   " else if (!sessionStorage.getItem('went')) {"
+                                   " sessionStorage.setItem('went', '1'); location.href = '/en/account/x'; }")
+                        + "<script>addEventListener('pageshow', function (e) {"
+                          " if (e.persisted) bedReport({kind: 'back'}); });</script>",
+            "en/account/x": after_load("history.back();"),
+        })
+        bed.reports.wait_for(is_load("/en/account/x"), what="the app page after the reload")
+        self.assertEqual(2, bed.reports.count(is_load("/en/login")), "the start page, then its reload")
+        bed.reports.wait_for(lambda r: isinstance(r.get("data"), dict) and r["data"].get("kind") == "back"
+                             or (is_load("/en/login")(r) and r["data"].get("count") == 3),
+                             what="the start page again after going back")
+        self.assertEqual(0, bed.record("opened").count())
+
+
 if __name__ == "__main__":
     testcase.main()
