@@ -15,7 +15,9 @@ bool usable_gpu();
 // compositing (pages draw straight into the view's backing store, which
 // saves the compositor's memory and its frame clock) and classic scroll bars
 // (overlay ones animate in and out, which costs idle CPU when drawn in
-// software). With a GPU the engine's own defaults stay.
+// software). With a GPU the engine's own defaults stay. Then the view's web
+// process starts, so that it comes up while the window and the rest of the
+// application are set up rather than after the first load is asked for.
 void apply_engine_settings(WebKitWebView* view);
 
 }  // namespace casement::linux_backend
