@@ -50,7 +50,7 @@ void run_save_offline_draft(const AppHandle& app, const json& args, Responder& r
 void run_list_offline_drafts(const AppHandle& app, const json&, Responder& responder) {
   auto listed = list_offline_drafts(app);
   if (!listed) return responder.reject(listed.error().message);
-  responder.resolve(json(listed.value()));
+  responder.resolve_ordered(std::move(listed).value());
 }
 
 void run_delete_offline_draft(const AppHandle& app, const json& args, Responder& responder) {

@@ -24,10 +24,13 @@ using PageContext = std::variant<LocalPage, RemotePage>;
 // so that no page waits for ever.
 class Responder {
  public:
-  using Sink = std::function<void(bool ok, nlohmann::json value)>;
+  // The answer's value; its object keys go to the page in the order it holds them.
+  using Sink = std::function<void(bool ok, nlohmann::ordered_json value)>;
   explicit Responder(Sink sink, std::string unanswered = {});
 
   void resolve(nlohmann::json value);
+  // For an answer whose object keys must reach the page in a given order.
+  void resolve_ordered(nlohmann::ordered_json value);
   void reject(std::string message);
 
  private:

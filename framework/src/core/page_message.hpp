@@ -32,7 +32,8 @@ Result<PageCall> decode_page_call(std::string_view text);
 // The call number of a message that could not be decoded, if it has one.
 std::optional<std::uint64_t> salvage_call_id(std::string_view text);
 
-std::string encode_answer(std::optional<std::uint64_t> id, bool ok, const nlohmann::json& value);
+// Object keys of `value` are written in the order it holds them.
+std::string encode_answer(std::optional<std::uint64_t> id, bool ok, const nlohmann::ordered_json& value);
 
 // `payload` is JSON text; text that is not JSON goes to the page as a string.
 std::string encode_page_event(std::string_view event, std::uint64_t listener, std::string_view payload);

@@ -13,7 +13,7 @@ struct Responder::State {
     if (!unanswered.empty()) answer(false, std::move(unanswered));
   }
 
-  void answer(bool ok, nlohmann::json value) {
+  void answer(bool ok, nlohmann::ordered_json value) {
     if (answered.exchange(true)) return;
     if (sink) sink(ok, std::move(value));
   }
@@ -24,7 +24,9 @@ Responder::Responder(Sink sink, std::string unanswered) : state_(std::make_share
   state_->unanswered = std::move(unanswered);
 }
 
-void Responder::resolve(nlohmann::json value) { state_->answer(true, std::move(value)); }
+void Responder::resolve(nlohmann::json value) { state_->answer(true, nlohmann::ordered_json(value)); }
+
+void Responder::resolve_ordered(nlohmann::ordered_json value) { state_->answer(true, std::move(value)); }
 
 void Responder::reject(std::string message) { state_->answer(false, std::move(message)); }
 

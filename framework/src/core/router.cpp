@@ -20,7 +20,7 @@ std::string not_found(const std::string& command) { return "Command " + command 
 // application has ended they are dropped.
 Responder::Sink answer_sink(std::weak_ptr<AppState> weak, std::function<void(std::string)> answer,
                             std::uint64_t id) {
-  return [weak = std::move(weak), answer = std::move(answer), id](bool ok, json value) {
+  return [weak = std::move(weak), answer = std::move(answer), id](bool ok, nlohmann::ordered_json value) {
     auto app = weak.lock();
     if (!app) return;
     std::string text = encode_answer(id, ok, value);

@@ -1,5 +1,7 @@
 #include <casement/command.hpp>
 
+#include "../../../framework/src/core/page_message.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,6 +38,15 @@ TEST(Responder, RejectionCarriesTheTextAsAJsonString) {
   responder.resolve(nullptr);
   EXPECT_FALSE(ok);
   EXPECT_EQ(value, nlohmann::json("Command x not found"));
+}
+
+TEST(Responder, AnOrderedAnswerKeepsItsKeyOrderOnTheWayToThePage) {
+  std::string text;
+  casement::Responder responder([&](bool, nlohmann::ordered_json answer) {
+    text = casement::detail::encode_answer(1, true, answer);
+  });
+  responder.resolve_ordered(nlohmann::ordered_json::parse(R"([{"to":1,"from":2,"cc":3}])"));
+  EXPECT_EQ(text, R"({"id":1,"ok":true,"value":[{"to":1,"from":2,"cc":3}]})");
 }
 
 }  // namespace
