@@ -13,6 +13,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -46,6 +47,13 @@ class LinuxPlatform final : public Platform {
     // The command line carries the links of a launch through the system; a
     // launch that finds the application running hands them over and ends.
     auto arguments = linux_backend::process_arguments();
+    // Options are the program's own (test builds take some); GApplication
+    // would refuse them. Only the program's name and the links go to it.
+    if (!arguments.empty()) {
+      arguments.erase(std::remove_if(arguments.begin() + 1, arguments.end(),
+                                     [](const std::string& argument) { return argument.starts_with("-"); }),
+                      arguments.end());
+    }
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
