@@ -82,6 +82,29 @@ def cpu_seconds_between(before, after):
     return sum(max(0, ticks - before.get(pid, 0)) for pid, ticks in after.items()) / TICK
 
 
+def run_ns_by_thread(pid_list):
+    """{(pid, tid): nanoseconds on a CPU} from each thread's schedstat: exact, where the
+    user and system times of /proc/<pid>/stat count whole clock ticks."""
+    out = {}
+    for pid in pid_list:
+        try:
+            tids = os.listdir(f"/proc/{pid}/task")
+        except FileNotFoundError:
+            continue
+        for tid in tids:
+            text = _read(f"/proc/{pid}/task/{tid}/schedstat")
+            if text:
+                out[(pid, int(tid))] = int(text.split()[0])
+    return out
+
+
+def run_seconds_between(before, after, pid=None):
+    """CPU seconds between two run_ns_by_thread samples (new threads in full), of one
+    process or of all."""
+    return sum(max(0, ns - before.get(key, 0)) for key, ns in after.items()
+               if pid is None or key[0] == pid) / 1e9
+
+
 def switches_by_thread(pid):
     """{thread id: (name, voluntary + involuntary context switches)} of one process."""
     out = {}
