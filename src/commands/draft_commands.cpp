@@ -37,7 +37,7 @@ casement::Result<std::string> save_offline_draft(const casement::AppHandle& app,
   } else {
     list.records.push_back(std::move(record));
   }
-  if (auto saved = save_drafts(app, list); !saved) return saved.error();
+  if (auto saved = save_drafts(app, std::move(list)); !saved) return saved.error();
   return id;
 }
 
@@ -46,7 +46,7 @@ casement::Result<nlohmann::ordered_json> list_offline_drafts(const casement::App
   auto loaded = load_drafts(app);
   if (!loaded) return loaded.error();
   nlohmann::ordered_json answer = nlohmann::ordered_json::array();
-  for (const auto& record : loaded.value().records) answer.push_back(payload_answer_json(record.payload));
+  for (auto& record : loaded.value().records) answer.push_back(payload_answer_json(std::move(record.payload)));
   return answer;
 }
 
@@ -56,7 +56,7 @@ casement::Result<void> delete_offline_draft(const casement::AppHandle& app, cons
   if (!loaded) return loaded.error();
   DraftList list = std::move(loaded).value();
   std::erase_if(list.records, [&](const OfflineDraftRecord& stored) { return stored.id == id; });
-  return save_drafts(app, list);
+  return save_drafts(app, std::move(list));
 }
 
 }  // namespace velto

@@ -26,12 +26,14 @@ DraftList read_list(const json& value) {
 casement::Result<DraftList> load_drafts(const casement::AppHandle& app) {
   auto store = casement::store::open(app, drafts_store_file);
   if (!store) return store.error();
-  auto value = store.value()->get(drafts_key);
-  if (!value) return DraftList{};
-  return read_list(*value);
+  DraftList list;
+  store.value()->read(drafts_key, [&](const json* value) {
+    if (value) list = read_list(*value);
+  });
+  return list;
 }
 
-casement::Result<void> save_drafts(const casement::AppHandle& app, const DraftList& list) {
+casement::Result<void> save_drafts(const casement::AppHandle& app, DraftList list) {
   auto store = casement::store::open(app, drafts_store_file);
   if (!store) return store.error();
   // Nothing is replaced that has not been kept: an unreadable value goes to a
@@ -40,7 +42,8 @@ casement::Result<void> save_drafts(const casement::AppHandle& app, const DraftLi
     if (auto kept = store.value()->set_aside(); !kept) return kept.error();
   }
   json array = json::array();
-  for (const auto& record : list.records) array.push_back(record_file_json(record));
+  array.get_ref<json::array_t&>().reserve(list.records.size());
+  for (auto& record : list.records) array.push_back(record_file_json(std::move(record)));
   store.value()->set(drafts_key, std::move(array));
   return store.value()->save();
 }

@@ -27,6 +27,6 @@ casement::Result<DraftList> load_drafts(const casement::AppHandle& app);
 
 // Replaces the stored list and writes the store file now. On a failed write
 // the store in memory already holds the new list.
-casement::Result<void> save_drafts(const casement::AppHandle& app, const DraftList& list);
+casement::Result<void> save_drafts(const casement::AppHandle& app, DraftList list);
 
 }  // namespace velto

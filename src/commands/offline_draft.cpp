@@ -132,25 +132,25 @@ Result<OfflineDraftPayload> read_payload_array(const json& array) {
   return payload;
 }
 
-json optional_json(const std::optional<std::string>& value) { return value ? json(*value) : json(nullptr); }
-json optional_json(const std::optional<std::vector<std::string>>& value) {
-  return value ? json(*value) : json(nullptr);
+json optional_json(std::optional<std::string>&& value) { return value ? json(std::move(*value)) : json(nullptr); }
+json optional_json(std::optional<std::vector<std::string>>&& value) {
+  return value ? json(std::move(*value)) : json(nullptr);
 }
 
 template <class Json>
-Json payload_json(const OfflineDraftPayload& payload) {
+Json payload_json(OfflineDraftPayload&& payload) {
   Json out = Json::object();
-  out["id"] = optional_json(payload.id);
-  out["from"] = payload.from;
-  out["to"] = payload.to;
-  out["cc"] = optional_json(payload.cc);
-  out["bcc"] = optional_json(payload.bcc);
-  out["subject"] = payload.subject;
-  out["html_body"] = optional_json(payload.html_body);
-  out["text_body"] = optional_json(payload.text_body);
-  out["thread_id"] = optional_json(payload.thread_id);
-  out["in_reply_to_email_id"] = optional_json(payload.in_reply_to_email_id);
-  out["saved_at"] = optional_json(payload.saved_at);
+  out["id"] = optional_json(std::move(payload.id));
+  out["from"] = std::move(payload.from);
+  out["to"] = std::move(payload.to);
+  out["cc"] = optional_json(std::move(payload.cc));
+  out["bcc"] = optional_json(std::move(payload.bcc));
+  out["subject"] = std::move(payload.subject);
+  out["html_body"] = optional_json(std::move(payload.html_body));
+  out["text_body"] = optional_json(std::move(payload.text_body));
+  out["thread_id"] = optional_json(std::move(payload.thread_id));
+  out["in_reply_to_email_id"] = optional_json(std::move(payload.in_reply_to_email_id));
+  out["saved_at"] = optional_json(std::move(payload.saved_at));
   return out;
 }
 
@@ -176,16 +176,16 @@ Result<OfflineDraftRecord> read_offline_draft_record(const json& value) {
   return OfflineDraftRecord{id->get<std::string>(), std::move(read_payload).value(), saved_at->get<std::string>()};
 }
 
-nlohmann::ordered_json payload_answer_json(const OfflineDraftPayload& payload) {
-  return payload_json<nlohmann::ordered_json>(payload);
+nlohmann::ordered_json payload_answer_json(OfflineDraftPayload payload) {
+  return payload_json<nlohmann::ordered_json>(std::move(payload));
 }
 
-json record_file_json(const OfflineDraftRecord& record) {
+json record_file_json(OfflineDraftRecord record) {
   // nlohmann::json keeps object keys sorted.
   json out = json::object();
-  out["id"] = record.id;
-  out["payload"] = payload_json<json>(record.payload);
-  out["saved_at"] = record.saved_at;
+  out["id"] = std::move(record.id);
+  out["payload"] = payload_json<json>(std::move(record.payload));
+  out["saved_at"] = std::move(record.saved_at);
   return out;
 }
 

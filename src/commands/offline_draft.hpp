@@ -50,10 +50,10 @@ casement::Result<OfflineDraftRecord> read_offline_draft_record(const nlohmann::j
 
 // The payload as the list answer shows it: all eleven keys, in member order,
 // absent values as null.
-nlohmann::ordered_json payload_answer_json(const OfflineDraftPayload& payload);
+nlohmann::ordered_json payload_answer_json(OfflineDraftPayload payload);
 
 // The record as the file keeps it; keys of every object in lexicographic order.
-nlohmann::json record_file_json(const OfflineDraftRecord& record);
+nlohmann::json record_file_json(OfflineDraftRecord record);
 
 // The id a saved draft gets: the page's id when present and not empty, else a
 // new random version-4 UUID in lower case.

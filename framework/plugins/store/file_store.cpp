@@ -8,10 +8,7 @@ namespace {
 
 using nlohmann::json;
 
-// Invalid UTF-8 in a text is written as U+FFFD rather than failing the write.
-std::string to_text(const json& value, int indent = -1) {
-  return value.dump(indent, ' ', false, json::error_handler_t::replace);
-}
+std::string to_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
 
@@ -34,6 +31,7 @@ std::shared_ptr<FileStore> FileStore::open(std::string path, std::uint64_t resou
 
 void FileStore::read_file_locked() {
   map_ = json::object();
+  texts_.clear();
   file_unreadable_ = false;
   auto content = read_file(*fs_, path_);
   if (!content) {
@@ -56,19 +54,29 @@ std::optional<json> FileStore::get(std::string_view key) const {
   return *found;
 }
 
+void FileStore::read(std::string_view key, const std::function<void(const json* value)>& reader) const {
+  std::lock_guard lock(mutex_);
+  auto found = map_.find(key);
+  reader(found == map_.end() ? nullptr : &*found);
+}
+
 bool FileStore::has(std::string_view key) const {
   std::lock_guard lock(mutex_);
   return map_.contains(key);
 }
 
 void FileStore::set(std::string key, json value) {
-  // Encoded before the lock: for a large value this is the slow part.
-  std::string value_text = to_text(value);
+  ValueText text;
   {
     std::lock_guard lock(mutex_);
+    auto old_value = map_.find(key);
+    auto old_text = texts_.find(key);
+    bool known = old_value != map_.end() && old_text != texts_.end();
+    text = ValueText::encode(value, known ? &*old_value : nullptr, known ? &old_text->second : nullptr);
     map_[key] = std::move(value);
+    texts_.insert_or_assign(key, text);
   }
-  changed(key, &value_text);
+  changed(key, &text);
 }
 
 bool FileStore::erase(std::string_view key) {
@@ -77,6 +85,7 @@ bool FileStore::erase(std::string_view key) {
     auto found = map_.find(key);
     if (found == map_.end()) return false;
     map_.erase(found);
+    if (auto text = texts_.find(key); text != texts_.end()) texts_.erase(text);
   }
   changed(std::string(key), nullptr);
   return true;
@@ -87,6 +96,7 @@ void FileStore::clear() {
   {
     std::lock_guard lock(mutex_);
     map_ = json::object();
+    texts_.clear();
   }
   for (const auto& key : removed) changed(key, nullptr);
 }
@@ -124,15 +134,22 @@ void FileStore::reload() {
 }
 
 // Announces the change (value_text null: the key is gone) and asks for a
-// write after the delay; a later change moves the write further out.
-void FileStore::changed(const std::string& key, const std::string* value_text) {
-  std::string payload = "{\"exists\":";
+// write after the delay; a later change moves the write further out. The
+// value goes into the payload as the file's text has it (pretty-printed).
+void FileStore::changed(const std::string& key, const ValueText* value_text) {
+  std::string payload;
+  payload.reserve(128 + path_.size() + (value_text ? value_text->size() : 0));
+  payload += "{\"exists\":";
   payload += value_text ? "true" : "false";
   payload += ",\"key\":" + to_text(json(key));
   payload += ",\"path\":" + to_text(json(path_));
   payload += ",\"resourceId\":" + std::to_string(resource_id_);
   payload += ",\"value\":";
-  payload += value_text ? *value_text : "null";
+  if (value_text) {
+    value_text->append_to(payload);
+  } else {
+    payload += "null";
+  }
   payload += "}";
   if (announce_) announce_(std::move(payload));
 
@@ -149,13 +166,24 @@ Result<void> FileStore::save() {
   return write();
 }
 
+std::string FileStore::file_text_locked() {
+  for (const auto& [key, value] : map_.items()) {
+    if (!texts_.contains(key)) texts_.emplace(key, ValueText::encode(value));
+  }
+  std::string text;
+  text.reserve(last_file_size_ + last_file_size_ / 8);
+  render_file(texts_, text);
+  last_file_size_ = text.size();
+  return text;
+}
+
 Result<void> FileStore::write() {
   std::lock_guard write_lock(write_mutex_);
   std::string bytes;
   bool set_aside_first = false;
   {
     std::lock_guard lock(mutex_);
-    bytes = to_text(map_, 2);
+    bytes = file_text_locked();
     set_aside_first = file_unreadable_;
   }
   if (set_aside_first) {
@@ -171,7 +199,7 @@ Result<std::string> FileStore::set_aside() {
   std::string bytes;
   {
     std::lock_guard lock(mutex_);
-    bytes = to_text(map_, 2);
+    bytes = file_text_locked();
   }
   return write_aside(*fs_, path_, utc_stamp(), bytes);
 }

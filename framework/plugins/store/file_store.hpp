@@ -4,6 +4,7 @@
 
 #include "file_system.hpp"
 #include "store.hpp"
+#include "store_text.hpp"
 #include "write_scheduler.hpp"
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,7 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
                                          std::shared_ptr<WriteScheduler> scheduler, ChangeAnnouncer announce);
 
   std::optional<nlohmann::json> get(std::string_view key) const override;
+  void read(std::string_view key, const std::function<void(const nlohmann::json* value)>& reader) const override;
   void set(std::string key, nlohmann::json value) override;
   Result<void> save() override;
   Result<std::string> set_aside() override;
@@ -57,7 +59,9 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
 
   // Reads the file into the map; the caller holds mutex_.
   void read_file_locked();
-  void changed(const std::string& key, const std::string* value_text);
+  // The file's text as the map stands; the caller holds mutex_.
+  std::string file_text_locked();
+  void changed(const std::string& key, const ValueText* value_text);
 
   const std::string path_;
   const std::uint64_t resource_id_;
@@ -67,6 +71,8 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
 
   mutable std::mutex mutex_;
   nlohmann::json map_ = nlohmann::json::object();
+  MapText texts_;  // the encoded values of map_ (those encoded so far)
+  std::size_t last_file_size_ = 0;
   bool file_unreadable_ = false;  // the file on disk must be set aside before it is replaced
 
   std::mutex write_mutex_;  // one write at a time, in the order of their snapshots

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ class Store {
  public:
   virtual ~Store() = default;
   virtual std::optional<nlohmann::json> get(std::string_view key) const = 0;
+  // Calls `reader` with the key's value (null when there is none) under the
+  // store's lock, without a copy; `reader` must not call back into the store.
+  virtual void read(std::string_view key, const std::function<void(const nlohmann::json* value)>& reader) const = 0;
   // Replaces the value, announces "store://change" to all pages and writes
   // the file 100 ms after the last change.
   virtual void set(std::string key, nlohmann::json value) = 0;

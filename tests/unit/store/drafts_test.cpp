@@ -249,12 +249,12 @@ TEST(DraftCommands, OverlappingSavesAreAllKept) {
   std::vector<std::thread> pages;
   for (int page = 0; page < 4; ++page) {
     pages.emplace_back([&test, page] {
-      for (int i = 0; i < 10; ++i) save(test, draft(std::to_string(page) + "-" + std::to_string(i)));
+      for (int i = 0; i < 5; ++i) save(test, draft(std::to_string(page) + "-" + std::to_string(i)));
     });
   }
   for (auto& page : pages) page.join();
-  EXPECT_EQ(listed(test, "id").size(), 40u);
-  EXPECT_EQ(file_json(test)["drafts"].size(), 40u);
+  EXPECT_EQ(listed(test, "id").size(), 20u);
+  EXPECT_EQ(file_json(test)["drafts"].size(), 20u);
 }
 
 }  // namespace

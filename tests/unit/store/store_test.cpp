@@ -1,6 +1,7 @@
 #include "test_app.hpp"
 
 #include <store/data_folder.hpp>
+#include <store/file_store.hpp>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -113,6 +114,34 @@ TEST(StoreSave, WritesTheWholeMapPrettyPrintedWithMode0600InFoldersOf0700) {
   EXPECT_EQ(mode_of(test.folder()), 0700u);
   EXPECT_EQ(mode_of(test.folder() + "/deep"), 0700u);
   EXPECT_EQ(files_starting(test.folder() + "/deep", "data.json.").size(), 0u) << "no temporary file stays";
+}
+
+// The file is written from pieces kept per value and per array element;
+// whatever the history of changes, it must read exactly as dump(2).
+TEST(StoreSave, TheFileIsExactlyTheTwoSpaceDumpAfterAnyRunOfChanges) {
+  TestApp test;
+  auto store = open_store(test);
+  json mirror = json::object();
+  auto set = [&](const std::string& key, json value) {
+    mirror[key] = value;
+    store->set(key, std::move(value));
+    ASSERT_TRUE(store->save().ok());
+    EXPECT_EQ(read_text(test.file("data.json")), mirror.dump(2)) << "after setting " << key;
+  };
+  auto element = [](int n) { return json({{"id", n}, {"body", std::string(n, 'x') + "\u00e9\n\""}, {"list", {n, {}}}}); };
+  set("list", json::array());
+  set("list", {element(1)});
+  set("list", {element(1), element(2), element(3)});
+  set("list", {element(1), element(3)});                         // one removed
+  set("list", {element(1), element(4), element(3), element(5)});  // one put in, one appended
+  set("list", {element(5), element(1)});                         // reordered
+  set("a key \"quoted\"", {{"nested", {{"deep", json::array({json::object(), json::array()})}}}});
+  set("number", 1.5);
+  set("empty", json::object());
+  std::dynamic_pointer_cast<casement::store::FileStore>(store)->erase("number");
+  mirror.erase("number");
+  ASSERT_TRUE(store->save().ok());
+  EXPECT_EQ(read_text(test.file("data.json")), mirror.dump(2));
 }
 
 TEST(StoreSet, AnnouncesTheChangeToPagesAndWritesOnItsOwnAfterTheLastChange) {

@@ -1,0 +1,95 @@
+#include "store_text.hpp"
+
+namespace casement::store {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr unsigned indent_step = 2;
+constexpr unsigned value_indent = 2;    // a value of the map
+constexpr unsigned element_indent = 4;  // an element of an array value
+
+std::shared_ptr<const std::string> encode_at(const json& value, unsigned indent) {
+  auto text = std::make_shared<std::string>();
+  // Invalid UTF-8 in a text is written as U+FFFD rather than failing the write.
+  nlohmann::detail::serializer<json> serializer(nlohmann::detail::output_adapter<char, std::string>(*text), ' ',
+                                                json::error_handler_t::replace);
+  serializer.dump(value, true, false, indent_step, indent);
+  return text;
+}
+
+}  // namespace
+
+ValueText ValueText::encode(const json& value, const json* old_value, const ValueText* old_text) {
+  ValueText text;
+  if (!value.is_array() || value.empty()) {
+    text.parts_.push_back(encode_at(value, value_indent));
+    return text;
+  }
+  text.array_ = true;
+  text.parts_.reserve(value.size());
+  const bool reuse = old_value && old_text && old_text->array_ && old_value->is_array() &&
+                     old_value->size() == old_text->parts_.size();
+  std::size_t next_old = 0;
+  for (const auto& element : value) {
+    if (reuse) {
+      // The same element, or the one after it when an element was removed.
+      bool found = false;
+      for (std::size_t ahead = 0; ahead < 2 && next_old + ahead < old_value->size(); ++ahead) {
+        if ((*old_value)[next_old + ahead] == element) {
+          text.parts_.push_back(old_text->parts_[next_old + ahead]);
+          next_old += ahead + 1;
+          found = true;
+          break;
+        }
+      }
+      if (found) continue;
+    }
+    text.parts_.push_back(encode_at(element, element_indent));
+  }
+  return text;
+}
+
+std::size_t ValueText::size() const {
+  std::size_t total = 16;
+  for (const auto& part : parts_) total += part->size() + element_indent + 2;
+  return total;
+}
+
+void ValueText::append_to(std::string& out) const {
+  if (!array_) {
+    out += *parts_.front();
+    return;
+  }
+  out += "[\n";
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
+    out.append(element_indent, ' ');
+    out += *parts_[i];
+    out += i + 1 < parts_.size() ? ",\n" : "\n";
+  }
+  out.append(value_indent, ' ');
+  out += ']';
+}
+
+void render_file(const MapText& map, std::string& out) {
+  if (map.empty()) {
+    out += "{}";
+    return;
+  }
+  std::size_t total = 4;
+  for (const auto& [key, value] : map) total += key.size() + value.size() + 8;
+  out.reserve(out.size() + total);
+  out += "{\n";
+  std::size_t written = 0;
+  for (const auto& [key, value] : map) {
+    out.append(value_indent, ' ');
+    out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+    out += ": ";
+    value.append_to(out);
+    out += ++written < map.size() ? ",\n" : "\n";
+  }
+  out += '}';
+}
+
+}  // namespace casement::store
