@@ -5,7 +5,9 @@ the given prefixes (the shell's and the framework's namespaces). Used to show wh
 program's own functions run while it should be idle; inlined code runs inside its probed caller.
 
     probes = OwnCodeProbes(binary, ("casement::", "velto::"))
-    probes.install(); probes.clear(); ...; calls = probes.read(); probes.remove()
+    probes.install(); probes.enable(); ...; calls = probes.read(); probes.disable(); probes.remove()
+
+Installed probes cost nothing until enabled: the kernel arms them only then.
 """
 import os
 import re
@@ -69,7 +71,13 @@ class OwnCodeProbes:
             self._write("uprobe_events", f"p:{GROUP}/{event} {self.binary}:0x{offset:x}\n")
             self.events[event] = name
         self._write("buffer_size_kb", "8192")
+
+    def enable(self):
+        self.clear()
         self._write(f"events/{GROUP}/enable", "1")
+
+    def disable(self):
+        self._write(f"events/{GROUP}/enable", "0")
 
     def clear(self):
         with open(os.path.join(TRACEFS, "trace"), "w"):
