@@ -166,24 +166,20 @@ Result<void> FileStore::save() {
   return write();
 }
 
-std::string FileStore::file_text_locked() {
+FileText FileStore::file_text_locked() {
   for (const auto& [key, value] : map_.items()) {
     if (!texts_.contains(key)) texts_.emplace(key, ValueText::encode(value));
   }
-  std::string text;
-  text.reserve(last_file_size_ + last_file_size_ / 8);
-  render_file(texts_, text);
-  last_file_size_ = text.size();
-  return text;
+  return render_file(texts_);
 }
 
 Result<void> FileStore::write() {
   std::lock_guard write_lock(write_mutex_);
-  std::string bytes;
+  FileText text;
   bool set_aside_first = false;
   {
     std::lock_guard lock(mutex_);
-    bytes = file_text_locked();
+    text = file_text_locked();
     set_aside_first = file_unreadable_;
   }
   if (set_aside_first) {
@@ -192,16 +188,16 @@ Result<void> FileStore::write() {
     std::lock_guard lock(mutex_);
     file_unreadable_ = false;
   }
-  return write_file_durably(*fs_, path_, bytes);
+  return write_file_durably(*fs_, path_, text.pieces);
 }
 
 Result<std::string> FileStore::set_aside() {
-  std::string bytes;
+  FileText text;
   {
     std::lock_guard lock(mutex_);
-    bytes = file_text_locked();
+    text = file_text_locked();
   }
-  return write_aside(*fs_, path_, utc_stamp(), bytes);
+  return write_aside(*fs_, path_, utc_stamp(), text.pieces);
 }
 
 }  // namespace casement::store

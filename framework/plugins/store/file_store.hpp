@@ -60,7 +60,7 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
   // Reads the file into the map; the caller holds mutex_.
   void read_file_locked();
   // The file's text as the map stands; the caller holds mutex_.
-  std::string file_text_locked();
+  FileText file_text_locked();
   void changed(const std::string& key, const ValueText* value_text);
 
   const std::string path_;
@@ -72,7 +72,6 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
   mutable std::mutex mutex_;
   nlohmann::json map_ = nlohmann::json::object();
   MapText texts_;  // the encoded values of map_ (those encoded so far)
-  std::size_t last_file_size_ = 0;
   bool file_unreadable_ = false;  // the file on disk must be set aside before it is replaced
 
   std::mutex write_mutex_;  // one write at a time, in the order of their snapshots

@@ -49,6 +49,26 @@ int write_all(FileSystem& fs, int fd, std::string_view bytes) {
   return 0;
 }
 
+// Small pieces are gathered into a buffer of this size; large ones go out as they are.
+constexpr std::size_t gather_size = 256 * 1024;
+
+int write_pieces(FileSystem& fs, int fd, const std::vector<std::string_view>& pieces) {
+  std::string buffer;
+  buffer.reserve(gather_size);
+  for (auto piece : pieces) {
+    if (buffer.size() + piece.size() > gather_size) {
+      if (write_all(fs, fd, buffer) != 0) return -1;
+      buffer.clear();
+    }
+    if (piece.size() >= gather_size) {
+      if (write_all(fs, fd, piece) != 0) return -1;
+    } else {
+      buffer.append(piece);
+    }
+  }
+  return write_all(fs, fd, buffer);
+}
+
 Result<void> sync_folder(FileSystem& fs, const std::string& folder) {
   Descriptor dir(fs, fs.open(folder.c_str(), O_RDONLY | O_DIRECTORY, 0));
   if (dir.get() < 0) return Error{system_error("cannot open the folder", folder, errno)};
@@ -58,11 +78,11 @@ Result<void> sync_folder(FileSystem& fs, const std::string& folder) {
 
 // Creates the file (mode 0600, failing when it exists), writes and flushes
 // it; removes it when a write fails. Returns 0 or the error number.
-int write_new_file(FileSystem& fs, const std::string& path, std::string_view bytes) {
+int write_new_file(FileSystem& fs, const std::string& path, const std::vector<std::string_view>& pieces) {
   Descriptor file(fs, fs.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
   if (file.get() < 0) return errno;
   int error = 0;
-  if (write_all(fs, file.get(), bytes) != 0 || fs.fsync(file.get()) != 0) error = errno;
+  if (write_pieces(fs, file.get(), pieces) != 0 || fs.fsync(file.get()) != 0) error = errno;
   if (file.close_checked() != 0 && error == 0) error = errno;
   if (error != 0) fs.unlink(path.c_str());
   return error;
@@ -120,16 +140,16 @@ Result<void> create_folders(FileSystem& fs, const std::string& folder) {
   return Error{system_error("cannot create the folder", folder, error)};
 }
 
-Result<void> write_file_durably(FileSystem& fs, const std::string& path, std::string_view bytes) {
+Result<void> write_file_durably(FileSystem& fs, const std::string& path, const std::vector<std::string_view>& pieces) {
   const std::string folder = folder_of(path);
   // One temporary name per file: writes of one store never overlap, and a
   // name left behind by a crash is reused rather than piling up.
   const std::string temporary = path + ".tmp";
   fs.unlink(temporary.c_str());
-  int error = write_new_file(fs, temporary, bytes);
+  int error = write_new_file(fs, temporary, pieces);
   if (error == ENOENT) {
     if (auto created = create_folders(fs, folder); !created) return created;
-    error = write_new_file(fs, temporary, bytes);
+    error = write_new_file(fs, temporary, pieces);
   }
   if (error != 0) return Error{system_error("cannot write", path, error)};
   if (fs.rename(temporary.c_str(), path.c_str()) != 0) {
@@ -161,12 +181,12 @@ Result<std::string> move_aside(FileSystem& fs, const std::string& path, std::str
 }
 
 Result<std::string> write_aside(FileSystem& fs, const std::string& path, std::string_view stamp,
-                                std::string_view bytes) {
+                                const std::vector<std::string_view>& pieces) {
   const std::string folder = folder_of(path);
   if (auto created = create_folders(fs, folder); !created) return created.error();
   for (int attempt = 1; attempt <= aside_attempts; ++attempt) {
     std::string name = aside_name(path, stamp, attempt);
-    if (int error = write_new_file(fs, name, bytes); error != 0) {
+    if (int error = write_new_file(fs, name, pieces); error != 0) {
       if (error == EEXIST) continue;
       return Error{system_error("cannot set aside", path, error)};
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace casement::store {
 
@@ -22,7 +23,7 @@ Result<void> create_folders(FileSystem& fs, const std::string& folder);
 // the file; then the folder is flushed so the rename itself survives a
 // power loss. A crash at any point leaves the old file or the new one whole.
 // Missing folders are created.
-Result<void> write_file_durably(FileSystem& fs, const std::string& path, std::string_view bytes);
+Result<void> write_file_durably(FileSystem& fs, const std::string& path, const std::vector<std::string_view>& pieces);
 
 // "<path>.unreadable-<stamp>", with "-2", "-3", ... added when that name is taken.
 // Moves the file there; returns the new name, or an empty one when the file
@@ -31,7 +32,7 @@ Result<std::string> move_aside(FileSystem& fs, const std::string& path, std::str
 
 // Writes `bytes` durably to a new file beside `path`, named as move_aside does.
 Result<std::string> write_aside(FileSystem& fs, const std::string& path, std::string_view stamp,
-                                std::string_view bytes);
+                                const std::vector<std::string_view>& pieces);
 
 // The current UTC time as 20261215T101500Z.
 std::string utc_stamp();

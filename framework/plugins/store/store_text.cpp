@@ -72,24 +72,40 @@ void ValueText::append_to(std::string& out) const {
   out += ']';
 }
 
-void render_file(const MapText& map, std::string& out) {
-  if (map.empty()) {
-    out += "{}";
+void ValueText::append_pieces(std::vector<std::string_view>& pieces,
+                              std::vector<std::shared_ptr<const std::string>>& keep) const {
+  static constexpr std::string_view open = "[\n", element_start = "    ", between = ",\n", close = "\n  ]";
+  for (const auto& part : parts_) keep.push_back(part);
+  if (!array_) {
+    pieces.push_back(*parts_.front());
     return;
   }
-  std::size_t total = 4;
-  for (const auto& [key, value] : map) total += key.size() + value.size() + 8;
-  out.reserve(out.size() + total);
-  out += "{\n";
+  pieces.push_back(open);
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
+    if (i > 0) pieces.push_back(between);
+    pieces.push_back(element_start);
+    pieces.push_back(*parts_[i]);
+  }
+  pieces.push_back(close);
+}
+
+FileText render_file(const MapText& map) {
+  FileText file;
+  if (map.empty()) {
+    file.pieces.push_back("{}");
+    return file;
+  }
+  file.pieces.push_back("{\n");
   std::size_t written = 0;
   for (const auto& [key, value] : map) {
-    out.append(value_indent, ' ');
-    out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
-    out += ": ";
-    value.append_to(out);
-    out += ++written < map.size() ? ",\n" : "\n";
+    auto key_text = std::make_shared<std::string>("  " + json(key).dump(-1, ' ', false, json::error_handler_t::replace) + ": ");
+    file.pieces.push_back(*key_text);
+    file.keep.push_back(std::move(key_text));
+    value.append_pieces(file.pieces, file.keep);
+    file.pieces.push_back(++written < map.size() ? ",\n" : "\n");
   }
-  out += '}';
+  file.pieces.push_back("}");
+  return file;
 }
 
 }  // namespace casement::store

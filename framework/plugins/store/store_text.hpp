@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace casement::store {
@@ -25,6 +26,10 @@ class ValueText {
   void append_to(std::string& out) const;
   std::size_t size() const;
 
+  // The text as pieces that point into this value's texts (kept alive in `keep`).
+  void append_pieces(std::vector<std::string_view>& pieces,
+                     std::vector<std::shared_ptr<const std::string>>& keep) const;
+
  private:
   bool array_ = false;
   std::vector<std::shared_ptr<const std::string>> parts_;
@@ -33,6 +38,12 @@ class ValueText {
 using MapText = std::map<std::string, ValueText, std::less<>>;
 
 // The whole file: "{\n  \"key\": value,\n ...}" in key order; "{}" when empty.
-void render_file(const MapText& map, std::string& out);
+// Its pieces point into texts that `keep` holds, so the file can be written
+// without putting it together in one string.
+struct FileText {
+  std::vector<std::string_view> pieces;
+  std::vector<std::shared_ptr<const std::string>> keep;
+};
+FileText render_file(const MapText& map);
 
 }  // namespace casement::store
