@@ -77,7 +77,7 @@ std::string emit_source(const ContextSources& sources) {
   for (std::size_t i = 0; i < sources.assets.size(); ++i) {
     out += "// " + sources.assets[i].key + "\n" + byte_array("asset_" + std::to_string(i), sources.assets[i].brotli) + "\n";
   }
-  const DecodedImage& icon = sources.default_window_icon;
+  const casement::Image& icon = sources.default_window_icon;
   if (!icon.rgba.empty()) out += byte_array("default_window_icon", icon.rgba) + "\n";
   if (!sources.tray_icon.empty()) out += byte_array("tray_icon_png", sources.tray_icon) + "\n";
   out += "}  // namespace\n\n";

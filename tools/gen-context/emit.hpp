@@ -25,7 +25,7 @@ struct ContextSources {
   TextFile manifest;
   std::vector<TextFile> capabilities;
   std::vector<CompressedAsset> assets;
-  DecodedImage default_window_icon;     // empty when the manifest lists no icon
+  casement::Image default_window_icon;     // empty when the manifest lists no icon
   std::vector<std::uint8_t> tray_icon;  // PNG bytes; empty for none
 };
 

@@ -45,7 +45,7 @@ struct FileProblem {
 
 struct Png {
   std::vector<std::uint8_t> bytes;
-  DecodedImage image;
+  casement::Image image;
 };
 
 Result<Png> read_png(const fs::path& manifest_dir, const std::string& relative, const FileProblem& where) {
@@ -55,8 +55,8 @@ Result<Png> read_png(const fs::path& manifest_dir, const std::string& relative, 
   auto bytes = read_bytes(file);
   if (!bytes) return where.error(bytes.error().message);
   if (!has_png_signature(bytes.value())) return where.error("\"" + relative + "\" is not a PNG file");
-  auto decoded = decode_png(bytes.value());
-  if (!decoded) return where.error("\"" + relative + "\" " + decoded.error().message);
+  auto decoded = casement::decode_png(bytes.value());
+  if (!decoded) return where.error("\"" + relative + "\" cannot be decoded: " + decoded.error().message);
   return Png{std::move(bytes).value(), std::move(decoded).value()};
 }
 
