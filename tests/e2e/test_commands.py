@@ -7,7 +7,7 @@ import shutil
 import tempfile
 
 from bed import testcase
-from bed.testcase import START_PATH, BedTestCase, is_load
+from bed.testcase import START_PATH, BedTestCase, is_load, is_report
 from bed.waits import wait_until
 
 # The start page runs `script` once the bridge object is there, with `bridge`, `invoke` and
@@ -46,17 +46,11 @@ NAVIGATE = "velto-desktop-navigate"
 
 
 def call(name):
-    def match(record):
-        data = record.get("data")
-        return isinstance(data, dict) and data.get("kind") == "call" and data.get("name") == name
-    return match
+    return is_report("call", name=name)
 
 
 def kind(name):
-    def match(record):
-        data = record.get("data")
-        return isinstance(data, dict) and data.get("kind") == name
-    return match
+    return is_report(name)
 
 
 def notified(record):

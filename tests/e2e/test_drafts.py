@@ -8,7 +8,7 @@ import signal
 import time
 
 from bed import testcase
-from bed.testcase import START_PATH, BedTestCase
+from bed.testcase import START_PATH, BedTestCase, is_report
 from bed.waits import wait_until
 
 CRASH_KILLS = int(os.environ.get("VELTO_E2E_DRAFT_KILLS", "200"))
@@ -76,12 +76,7 @@ STREAM = PAGE % """
 """
 
 
-def kind(name, **fields):
-    def match(record):
-        data = record.get("data")
-        return isinstance(data, dict) and data.get("kind") == name and \
-            all(data.get(k) == v for k, v in fields.items())
-    return match
+kind = is_report
 
 
 class Drafts(BedTestCase):

@@ -4,7 +4,7 @@ through the system while the window stays where it was; the shell plug-in's own 
 import time
 
 from bed import testcase
-from bed.testcase import START_PATH, BedTestCase, is_load
+from bed.testcase import START_PATH, BedTestCase, is_load, is_report
 
 LINKS = """<!doctype html><script src="/static/app.js"></script>
 <p><a id="blank" href="https://other.test/blank" target="_blank">new window</a></p>
@@ -33,10 +33,7 @@ SETTLE_SECONDS = 1.0
 
 
 def call(name):
-    def match(record):
-        data = record.get("data")
-        return isinstance(data, dict) and data.get("kind") == "call" and data.get("name") == name
-    return match
+    return is_report("call", name=name)
 
 
 class Links(BedTestCase):

@@ -4,7 +4,7 @@ responsive when the server is missing or hangs."""
 import json
 
 from bed import testcase
-from bed.testcase import START_PATH, BedTestCase, is_load
+from bed.testcase import START_PATH, BedTestCase, is_load, is_report
 
 # The start page runs `script` once the bridge object is there, with `bridge` and
 # `invoke` (the framework's page API) in scope and `report(name, promise)` to post
@@ -25,10 +25,7 @@ var started = setInterval(function () {
 
 
 def call(name):
-    def match(record):
-        data = record.get("data")
-        return isinstance(data, dict) and data.get("kind") == "call" and data.get("name") == name
-    return match
+    return is_report("call", name=name)
 
 
 def notified(record):
@@ -36,10 +33,7 @@ def notified(record):
 
 
 def visibility(state):
-    def match(record):
-        data = record.get("data")
-        return isinstance(data, dict) and data.get("kind") == "visibility" and data.get("state") == state
-    return match
+    return is_report("visibility", state=state)
 
 
 class Notifications(BedTestCase):

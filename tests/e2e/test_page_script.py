@@ -4,7 +4,7 @@ page's own scripts, never in frames; and its retry when the framework's page API
 import subprocess
 
 from bed import testcase
-from bed.testcase import START_PATH, BedTestCase, is_load
+from bed.testcase import START_PATH, BedTestCase, is_load, is_report
 
 # Reports what the bridge object looks like when the page's first script runs, and that a
 # call through it reaches the shell.
@@ -53,11 +53,7 @@ MEMBERS = sorted(["version", "notify", "saveOfflineDraft", "listOfflineDrafts", 
 
 
 def report(kind, where=None):
-    def match(record):
-        data = record.get("data")
-        return isinstance(data, dict) and data.get("kind") == kind and \
-            (where is None or data.get("where") == where)
-    return match
+    return is_report(kind) if where is None else is_report(kind, where=where)
 
 
 class PageScript(BedTestCase):

@@ -39,6 +39,15 @@ def is_load(path):
     return match
 
 
+def is_report(kind, **fields):
+    """Matches a page report (bedReport) of this kind whose data has these fields."""
+    def match(record):
+        data = record.get("data")
+        return isinstance(data, dict) and data.get("kind") == kind and \
+            all(data.get(key) == value for key, value in fields.items())
+    return match
+
+
 class BedTestCase(unittest.TestCase):
     """A test that runs the shell on a bed of its own."""
 
