@@ -4,7 +4,6 @@ frames that get nothing done, forged relay messages, many calls in flight and ba
 
 The pages only use the page API that the shell puts there; none defines it."""
 import json
-import os
 import signal
 import urllib.parse
 
@@ -30,9 +29,6 @@ HELPERS = """<script src="/static/app.js"></script>
   }
 </script>"""
 
-# Library caches that live as long as the process are not the shell's leaks.
-os.environ.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                    "lsan.supp"))
 
 LISTEN = "plugin:event|listen"
 NETWORK = "get_network_status"

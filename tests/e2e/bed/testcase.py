@@ -14,6 +14,11 @@ from . import namespace, procs
 from .bed import Bed
 
 SKIP_STATUS = 77
+
+# Library caches that live as long as the process are not the shell's leaks; the tally of
+# suppressions would follow the shell's own standard error, which scenarios read.
+os.environ.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(
+    os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lsan.supp") + ":print_suppressions=0")
 # The application's version, as the build takes it: from the manifest.
 with open(os.path.join(os.path.dirname(__file__), "..", "..", "..", "manifest", "manifest.json"), encoding="utf-8") as _manifest:
     VERSION = json.load(_manifest)["version"]
