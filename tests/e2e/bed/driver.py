@@ -13,6 +13,7 @@ from .waits import wait_until
 
 TRAY_ITEM = "org.kde.StatusNotifierItem"
 DBUS_MENU = "com.canonical.dbusmenu"
+WINDOW_READ_ATTEMPTS = 5
 
 
 def _dbus_json():
@@ -85,7 +86,18 @@ class Driver:
         return self.window()
 
     def window(self, wid=None):
+        """The window's state. A read that races the window manager (the frame it
+        asks about destroyed while the window is hidden or shown) is read again."""
         wid = wid or self.window_id
+        for attempt in range(WINDOW_READ_ATTEMPTS):
+            try:
+                return self._read_window(wid)
+            except RuntimeError:
+                if attempt + 1 == WINDOW_READ_ATTEMPTS:
+                    raise
+                time.sleep(0.1)
+
+    def _read_window(self, wid):
         info = self._tool("xwininfo", "-id", str(wid))
         props = self._tool("xprop", "-id", str(wid), "WM_STATE", "_NET_WM_STATE", "WM_NORMAL_HINTS",
                            "_NET_WM_NAME")
