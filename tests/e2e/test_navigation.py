@@ -3,6 +3,9 @@
 sign-in page, everything else is handed to the system and never requested from inside the window."""
 
 import json
+import os
+import shutil
+import signal
 
 from bed import testcase
 from bed.testcase import BedTestCase, is_load
@@ -166,6 +169,30 @@ class Navigation(BedTestCase):
                              or (is_load("/en/login")(r) and r["data"].get("count") == 3),
                              what="the start page again after going back")
         self.assertEqual(0, bed.record("opened").count())
+
+
+    def test_later_starts_stop_off_host_navigations_with_the_kept_filter_or_one_made_again(self):
+        target = "https://other.test/x"
+        bed = self.start_bed(pages={"en/login": after_load(f"location.href = {target!r};")})
+        opened_outside = bed.record("opened")
+        opened_outside.wait_for(opened(target))
+        folder = os.path.join(bed.env["XDG_CACHE_HOME"], "com.velto.desktop", "navigation-filter")
+        [kept] = os.listdir(folder)
+        kept = os.path.join(folder, kept)
+        stale = os.path.join(folder, "ContentRuleList-top-frame-navigation-0000000000000000")
+
+        for damage in ("none", "damaged", "none"):
+            bed.driver.send_signal(signal.SIGTERM, bed.shells[-1])
+            self.assertEqual(0, bed.shells[-1].wait_exit())
+            if damage == "damaged":
+                shutil.copyfile(kept, stale)
+                with open(kept, "r+b") as f:
+                    f.write(b"\0" * 64)
+            before = opened_outside.count()
+            bed.start_shell(testcase.Options.shell)
+            opened_outside.wait_for(opened(target), after=before, what=f"{target} opened outside ({damage})")
+            self.assertEqual(0, bed.requests.count(to_host("other.test")))
+        self.assertEqual([os.path.basename(kept)], os.listdir(folder), "the damaged list made again, the stale one gone")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "navigation_policy.hpp"
 
 #include "compat.hpp"
+#include "compiled_filter.hpp"
 #include "navigation_filter.hpp"
 
 #include <cstdio>
@@ -10,19 +11,6 @@ namespace casement::linux_backend {
 namespace {
 
 using Weak = std::weak_ptr<NavigationPolicy>;
-
-// Compiled rule lists live in the user's cache folder, under the
-// application's id; the list is compiled again at every start.
-std::string filter_store_path() {
-  GApplication* application = g_application_get_default();
-  const char* id = application ? g_application_get_application_id(application) : nullptr;
-  gchar* path = g_build_filename(g_get_user_cache_dir(), id ? id : "casement", "navigation-filter", nullptr);
-  std::string result(path);
-  g_free(path);
-  return result;
-}
-
-constexpr const char* filter_identifier = "top-frame-navigation";
 
 const char* action_uri(WebKitNavigationAction* action) {
   return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -55,35 +43,19 @@ void NavigationPolicy::detach() {
 }
 
 void NavigationPolicy::prepare_filter(WebKitUserContentManager* manager, const std::vector<std::string>& hosts) {
-  struct Pending {
-    Weak policy;
-    GRef<WebKitUserContentManager> manager;
-  };
-  auto rules = navigation_filter_rules(hosts);
-  GBytes* source = g_bytes_new(rules.data(), rules.size());
-  auto* store = webkit_user_content_filter_store_new(filter_store_path().c_str());
-  auto* pending = new Pending{weak_from_this(), GRef<WebKitUserContentManager>::retain(manager)};
-  webkit_user_content_filter_store_save(
-      store, filter_identifier, source, nullptr,
-      [](GObject* object, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> waiting(static_cast<Pending*>(data));
-        GError* error = nullptr;
-        WebKitUserContentFilter* filter =
-            webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &error);
+  obtain_compiled_filter(
+      navigation_filter_rules(hosts),
+      [policy = weak_from_this(), manager = GRef<WebKitUserContentManager>::retain(manager)](
+          WebKitUserContentFilter* filter, const std::string& error) {
         if (filter) {
-          webkit_user_content_manager_add_filter(waiting->manager.get(), filter);
-          webkit_user_content_filter_unref(filter);
+          webkit_user_content_manager_add_filter(manager.get(), filter);
         } else {
           // Without the filter every top-frame load is still decided, at its
           // response: later than its request.
-          std::fprintf(stderr, "navigation filter unavailable: %s\n", error ? error->message : "unknown error");
-          g_clear_error(&error);
+          std::fprintf(stderr, "navigation filter unavailable: %s\n", error.c_str());
         }
-        if (auto policy = waiting->policy.lock()) policy->filter_ready();
-      },
-      pending);
-  g_bytes_unref(source);
-  g_object_unref(store);
+        if (auto self = policy.lock()) self->filter_ready();
+      });
 }
 
 void NavigationPolicy::filter_ready() {
