@@ -5,6 +5,7 @@
 #include "gobject.hpp"
 #include "launch_links.hpp"
 #include "local_scheme.hpp"
+#include "software_gl.hpp"
 #include "tray_item.hpp"
 #include "web_window.hpp"
 
@@ -36,6 +37,8 @@ class LinuxPlatform final : public Platform {
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(application, "open", G_CALLBACK(on_open), this);
 
+    // The primary instance sets the toolkit up while it registers.
+    linux_backend::SoftwareGlWarmUp warm_up;
     GError* error = nullptr;
     if (!g_application_register(application, nullptr, &error)) {
       Error failure{error ? error->message : "cannot register the application"};
