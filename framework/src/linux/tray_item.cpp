@@ -100,7 +100,10 @@ StatusNotifierItem::StatusNotifierItem(detail::TraySpec spec, GRef<GDBusConnecti
       bus_(std::move(bus)),
       cancellable_(GRef<GCancellable>::adopt(g_cancellable_new())),
       icon_pixmap_(VariantRef::sink(icon_pixmap(spec_.icon))),
-      bus_name_(next_bus_name()) {}
+      bus_name_(next_bus_name()) {
+  // Served from the pixmap from now on; the decoded image is a megabyte.
+  spec_.icon = {};
+}
 
 Result<void> StatusNotifierItem::export_item() {
   static const GDBusInterfaceVTable vtable = {on_method_call, on_get_property, nullptr, {}};
