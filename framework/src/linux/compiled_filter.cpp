@@ -29,49 +29,53 @@ struct Request {
   FilterReady ready;
 };
 
+// A request travels through the store's callbacks as their data.
+std::unique_ptr<Request> take(gpointer data) { return std::unique_ptr<Request>(static_cast<Request*>(data)); }
+
 // Lists kept for earlier rules are never loaded again.
-void remove_other_lists(const std::shared_ptr<Request>& request) {
+void remove_other_lists(std::unique_ptr<Request> request) {
+  WebKitUserContentFilterStore* store = request->store.get();
   webkit_user_content_filter_store_fetch_identifiers(
-      request->store.get(), nullptr,
+      store, nullptr,
       [](GObject* object, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Request>> owner(static_cast<std::shared_ptr<Request>*>(data));
-        auto* store = WEBKIT_USER_CONTENT_FILTER_STORE(object);
-        gchar** identifiers = webkit_user_content_filter_store_fetch_identifiers_finish(store, result);
+        auto owned = take(data);
+        auto* kept = WEBKIT_USER_CONTENT_FILTER_STORE(object);
+        gchar** identifiers = webkit_user_content_filter_store_fetch_identifiers_finish(kept, result);
         for (gchar** id = identifiers; id && *id; ++id) {
           std::string_view name(*id);
-          if (name.starts_with(identifier_prefix) && name != (*owner)->identifier) {
-            webkit_user_content_filter_store_remove(
-                store, *id, nullptr,
-                [](GObject* source, GAsyncResult* removed, gpointer) {
-                  webkit_user_content_filter_store_remove_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), removed,
-                                                                 nullptr);
-                },
-                nullptr);
-          }
+          if (!name.starts_with(identifier_prefix) || name == owned->identifier) continue;
+          webkit_user_content_filter_store_remove(
+              kept, *id, nullptr,
+              [](GObject* source, GAsyncResult* removed, gpointer) {
+                webkit_user_content_filter_store_remove_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), removed,
+                                                               nullptr);
+              },
+              nullptr);
         }
         g_strfreev(identifiers);
       },
-      new std::shared_ptr<Request>(request));
+      request.release());
 }
 
-void compile(std::shared_ptr<Request> request) {
+void compile(std::unique_ptr<Request> request) {
   GBytes* source = g_bytes_new(request->rules.data(), request->rules.size());
-  auto* pending = new std::shared_ptr<Request>(std::move(request));
+  WebKitUserContentFilterStore* store = request->store.get();
+  const char* identifier = request->identifier.c_str();
   webkit_user_content_filter_store_save(
-      (*pending)->store.get(), (*pending)->identifier.c_str(), source, nullptr,
+      store, identifier, source, nullptr,
       [](GObject* object, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Request>> owner(static_cast<std::shared_ptr<Request>*>(data));
+        auto owned = take(data);
         GError* error = nullptr;
         WebKitUserContentFilter* filter =
             webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &error);
-        (*owner)->ready(filter, error ? error->message : "");
+        owned->ready(filter, error ? error->message : "");
+        g_clear_error(&error);
         if (filter) {
           webkit_user_content_filter_unref(filter);
-          remove_other_lists(*owner);
+          remove_other_lists(std::move(owned));
         }
-        g_clear_error(&error);
       },
-      pending);
+      request.release());
   g_bytes_unref(source);
 }
 
@@ -90,25 +94,26 @@ std::string compiled_filter_identifier(const std::string& rules) {
 }
 
 void obtain_compiled_filter(const std::string& rules, FilterReady ready) {
-  auto request = std::make_shared<Request>(Request{
+  auto request = std::make_unique<Request>(Request{
       GRef<WebKitUserContentFilterStore>::adopt(webkit_user_content_filter_store_new(store_path().c_str())),
       compiled_filter_identifier(rules), rules, std::move(ready)});
-  auto* pending = new std::shared_ptr<Request>(std::move(request));
+  WebKitUserContentFilterStore* store = request->store.get();
+  const char* identifier = request->identifier.c_str();
   webkit_user_content_filter_store_load(
-      (*pending)->store.get(), (*pending)->identifier.c_str(), nullptr,
+      store, identifier, nullptr,
       [](GObject* object, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Request>> owner(static_cast<std::shared_ptr<Request>*>(data));
+        auto owned = take(data);
         WebKitUserContentFilter* filter =
             webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object), result, nullptr);
         if (!filter) {
           // None kept yet, kept by another engine version, or unreadable.
-          compile(std::move(*owner));
+          compile(std::move(owned));
           return;
         }
-        (*owner)->ready(filter, "");
+        owned->ready(filter, "");
         webkit_user_content_filter_unref(filter);
       },
-      pending);
+      request.release());
 }
 
 }  // namespace casement::linux_backend
