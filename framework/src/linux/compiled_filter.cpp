@@ -22,6 +22,19 @@ std::string store_path() {
   return result;
 }
 
+// The cache name of a rule list: the same for the same text.
+std::string compiled_filter_identifier(const std::string& rules) {
+  // FNV-1a, 64 bits: a name, not a secret; the rules' text is short.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char byte : rules) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string(identifier_prefix) + hex;
+}
+
 struct Request {
   GRef<WebKitUserContentFilterStore> store;
   std::string identifier;
@@ -80,18 +93,6 @@ void compile(std::unique_ptr<Request> request) {
 }
 
 }  // namespace
-
-std::string compiled_filter_identifier(const std::string& rules) {
-  // FNV-1a, 64 bits: a name, not a secret; the rules' text is short.
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char byte : rules) {
-    hash ^= byte;
-    hash *= 1099511628211ull;
-  }
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return std::string(identifier_prefix) + hex;
-}
 
 void obtain_compiled_filter(const std::string& rules, FilterReady ready) {
   auto request = std::make_unique<Request>(Request{

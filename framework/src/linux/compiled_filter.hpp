@@ -20,7 +20,4 @@ using FilterReady = std::function<void(WebKitUserContentFilter* filter, const st
 // replacing the lists kept for other rules.
 void obtain_compiled_filter(const std::string& rules, FilterReady ready);
 
-// The cache name of a rule list: the same for the same text.
-std::string compiled_filter_identifier(const std::string& rules);
-
 }  // namespace casement::linux_backend
