@@ -104,7 +104,7 @@ class Watcher(dbus.service.Object):
 
     def _describe(self, bus_name, path, tries):
         item = self.bus.get_object(bus_name, path, introspect=False)
-        item.GetAll(ITEM, dbus_interface=PROPS, timeout=5,
+        item.GetAll(ITEM, dbus_interface=PROPS, timeout=5, byte_arrays=True,
                     reply_handler=lambda props: self._got_item(bus_name, path, props, tries),
                     error_handler=lambda e: record.append(self.log, {
                         "event": "item-error", "bus_name": bus_name, "object_path": path, "error": str(e)}))
