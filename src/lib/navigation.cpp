@@ -25,7 +25,7 @@ bool on_service(const casement::url::Url& url, std::string_view host) {
 NavigationDecision outside(std::string_view text) {
   auto target = casement::url::url_for_system(text);
   if (!target) return {Kind::refuse, {}};
-  return {Kind::open_outside, target.value().href()};
+  return {Kind::open_outside, std::move(target).value()};
 }
 
 // The same address over https: the scheme changes; host, port, path, query

@@ -18,18 +18,21 @@ class SystemHandoff : public testing::TestWithParam<HandoffCase> {};
 TEST_P(SystemHandoff, OnlyWebMailAndPhoneAddressesLeave) {
   const auto& c = GetParam();
   auto result = casement::url::url_for_system(c.text);
-  ASSERT_EQ(result.ok(), c.ok) << (result ? result.value().href() : result.error().message);
-  EXPECT_EQ(result ? result.value().href() : result.error().message, c.handed);
+  ASSERT_EQ(result.ok(), c.ok) << (result ? result.value() : result.error().message);
+  EXPECT_EQ(result ? result.value() : result.error().message, c.handed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SystemHandoff,
     testing::Values(
         HandoffCase{"https", "https://other.test/a?b#c", "https://other.test/a?b#c", true},
-        HandoffCase{"http", "http://other.test", "http://other.test/", true},
+        HandoffCase{"http_as_given", "http://other.test", "http://other.test", true},
+        HandoffCase{"space_in_query_as_given", "https://other.test/a?b=1 2", "https://other.test/a?b=1 2", true},
         HandoffCase{"mailto", "mailto:ada@velto.test?subject=x", "mailto:ada@velto.test?subject=x", true},
         HandoffCase{"tel", "tel:+15550100", "tel:+15550100", true},
-        HandoffCase{"upper_case_scheme", "HTTPS://Other.Test/", "https://other.test/", true},
+        HandoffCase{"upper_case_scheme_as_given", "HTTPS://Other.Test/", "HTTPS://Other.Test/", true},
+        HandoffCase{"leading_space_parsed", " https://other.test/", "https://other.test/", true},
+        HandoffCase{"newline_inside_parsed", "https://other.test/a\nb", "https://other.test/ab", true},
         HandoffCase{"tab_inside_scheme", "ht\ttps://other.test/", "https://other.test/", true},
         HandoffCase{"file", "file:///home/u/x.jar", "the scheme \"file\" is not opened outside; only http, https, mailto and tel are", false},
         HandoffCase{"smb", "smb://host/share", "the scheme \"smb\" is not opened outside; only http, https, mailto and tel are", false},
