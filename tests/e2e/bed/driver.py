@@ -157,6 +157,10 @@ class Driver:
         x, y = targets[element_id]
         self.click(x, y, button, modifiers)
 
+    def scroll(self, x, y, up, modifiers=()):
+        """A wheel notch at (x, y) in the content area, up or down, with keys held (e.g. "ctrl")."""
+        self.click(x, y, 4 if up else 5, modifiers)
+
     def key(self, *keys):
         self._tool("xdotool", "key", "--clearmodifiers", *keys)
 
@@ -166,6 +170,31 @@ class Driver:
     # -- the operating system's side --------------------------------------------------
     def send_signal(self, sig, shell=None):
         os.kill((shell or self.bed.shells[0]).pid, sig)
+
+    def kill_web_processes(self):
+        """Ends the engine's web processes as a crash or the out-of-memory killer would (SIGKILL);
+        returns how many there were."""
+        killed = 0
+        for pid in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    name = f.read().strip()
+            except (FileNotFoundError, ProcessLookupError, NotADirectoryError):
+                continue
+            if name.startswith("WebKitWebProces"):
+                try:
+                    os.kill(int(pid), signal.SIGKILL)
+                    killed += 1
+                except ProcessLookupError:
+                    pass
+        return killed
+
+    def portal_color_scheme(self, value):
+        """The desktop's preference changes, as the settings portal stand-in reports it."""
+        import dbus
+        portal = self.bus().get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                       introspect=False)
+        portal.SetColorScheme(dbus.UInt32(value), dbus_interface="org.velto.Bed.Portal")
 
     def launch_again(self, binary, *links, timeout=30):
         """A second launch of the shell (e.g. with velto:// links); returns its Shell when it ended."""
