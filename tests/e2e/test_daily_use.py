@@ -16,8 +16,8 @@ KEYS_PAGE = """<!doctype html><script src="/static/app.js"></script>
 <script>
   var seen = "";
   setInterval(function () {
-    var now = innerWidth + "/" + devicePixelRatio;
-    if (now !== seen) bedReport({kind: "zoom", width: innerWidth, ratio: devicePixelRatio, first: !seen});
+    var now = String(innerWidth);
+    if (now !== seen) bedReport({kind: "zoom", width: innerWidth, first: !seen});
     seen = now;
   }, 50);
   addEventListener("pageshow", function () { bedReport({kind: "shown", path: location.pathname}); });
@@ -64,6 +64,7 @@ DRAFTS_PAGE = """<!doctype html><script src="/static/app.js"></script><script>
 </script><p>drafts</p>"""
 
 LOCAL = "casement://localhost"
+TEAL = "#0F766E"  # the local pages' button, in the app's colours
 
 
 def shown(window):
@@ -106,14 +107,15 @@ class Keys(BedTestCase):
         reports = bed.reports
         reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
         first = reports.wait_for(is_report("zoom", first=True), what="the page's first zoom report")
-        self.assertEqual((1280, 1), (first["data"]["width"], first["data"]["ratio"]))
+        self.assertEqual(1280, first["data"]["width"])
 
+        # The engine's page zoom scales CSS pixels: the page sees a narrower viewport (its
+        # devicePixelRatio stays 1).
         def zoom_to(ratio, act):
             after = reports.count()
             act()
-            report = reports.wait_for(lambda r: is_report("zoom")(r) and abs(r["data"]["ratio"] - ratio) < 0.01,
-                                      after=after, what=f"the page to see a zoom of {ratio}")
-            self.assertAlmostEqual(1280 / ratio, report["data"]["width"], delta=2)
+            reports.wait_for(lambda r: is_report("zoom")(r) and abs(r["data"]["width"] - 1280 / ratio) <= 2,
+                             after=after, what=f"the page to see a zoom of {ratio}")
 
         with self.subTest("zoom keys and Ctrl+scroll"):
             zoom_to(1.1, lambda: driver.key("ctrl+plus"))
@@ -175,8 +177,7 @@ class Keys(BedTestCase):
             bed.start_shell(bed.shells[0].argv[0])
             driver.wait_for_window(bed.shells[1])
             report = reports.wait_for(is_report("zoom", first=True), after=after, what="the next run's page")
-            self.assertAlmostEqual(1.25, report["data"]["ratio"], places=2)
-            self.assertAlmostEqual(1024, report["data"]["width"], delta=2)
+            self.assertAlmostEqual(1280 / 1.25, report["data"]["width"], delta=2)
 
 
 class MenuAndLook(BedTestCase):
@@ -205,6 +206,7 @@ class MenuAndLook(BedTestCase):
             actions = [item["action"] for item in menu["items"]]
             self.assertIn("spelling-guess", actions, menu)
             self.assertIn("ignore-spelling", actions, menu)
+            driver.wait_for_popup()
             driver.key("Escape")
 
         with self.subTest("a link's menu: open in the browser and copy, no new window, no download"):
@@ -216,6 +218,7 @@ class MenuAndLook(BedTestCase):
             self.assertEqual(["Open Link in Browser", "Copy Link Address"], labels[:2], menu)
             for refused in ("open-link-in-new-window", "download-link-to-disk", "copy-link-to-clipboard"):
                 self.assertNotIn(refused, actions)
+            driver.wait_for_popup()
             driver.key("Down", "Return")
             opened = bed.record("opened").wait_for(lambda r: True, what="the link to be opened outside")
             self.assertEqual("https://other.test/from-menu", opened["url"])
@@ -241,7 +244,7 @@ class Recovery(BedTestCase):
         with self.subTest("a second end within a minute shows the local page; its button reloads"):
             driver.kill_web_processes()
             shell.wait_view_event(local_page("page-stopped.html"), "the page-stopped page")
-            driver.wait_for_content("page-stopped", min_colours=4)
+            driver.wait_for_colour("page-stopped", TEAL)
             self.assertEqual(2, reports.count(is_load(START_PATH)), "no reload of its own")
             after = reports.count()
             driver.key("Return")  # the button has the focus
@@ -256,7 +259,7 @@ class Recovery(BedTestCase):
         bed.driver.wait_for_window(shell)
         load = shell.wait_view_event(local_page("unreachable.html"), "the unreachable page")
         self.assertIn("url=" + "https%3A%2F%2Fvelto.test%2Fen%2Flogin", load["uri"])
-        bed.driver.wait_for_content("unreachable", min_colours=4)
+        bed.driver.wait_for_colour("unreachable", TEAL)
         bed.start_service()
         bed.reports.wait_for(is_load(START_PATH), timeout=45, what="the service's page, without a click")
         self.assertEqual(SERVICE + START_PATH, shell.view_events("load")[-1]["uri"])

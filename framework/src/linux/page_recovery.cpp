@@ -105,7 +105,8 @@ void PageRecovery::reload() {
 void PageRecovery::show(const LocalPage& page, const std::string& target) {
   later(weak_from_this(), [page, target](PageRecovery& self) {
     auto url = detail::recovery_page_url(page.url, target);
-    webkit_web_view_load_alternate_html(self.view_, page.html.c_str(), url.c_str(), nullptr);
+    // The URL is the document's own too (its base), so that its script reads the query.
+    webkit_web_view_load_alternate_html(self.view_, page.html.c_str(), url.c_str(), url.c_str());
   });
 }
 

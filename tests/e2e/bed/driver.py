@@ -161,6 +161,16 @@ class Driver:
         """A wheel notch at (x, y) in the content area, up or down, with keys held (e.g. "ctrl")."""
         self.click(x, y, 4 if up else 5, modifiers)
 
+    def wait_for_popup(self, timeout=10):
+        """Waits until the shell shows a window besides its main one (a context menu); returns its id."""
+        return wait_until(lambda: (self.popups() or [None])[0], timeout, "a menu to show")
+
+    def popups(self):
+        """The shell's visible windows besides its main one (menus)."""
+        out = self._tool("xdotool", "search", "--onlyvisible", "--pid", str(self.bed.shells[-1].pid), "--name", "",
+                         check=False)
+        return [int(line) for line in out.split() if int(line) != self.window_id]
+
     def key(self, *keys):
         self._tool("xdotool", "key", "--clearmodifiers", *keys)
 
@@ -215,6 +225,19 @@ class Driver:
             self._tool("import", "-window", str(self.window_id), path)
             return self.colour_count(path) >= min_colours
         wait_until(painted, timeout, f"the window to show a painted page (>= {min_colours} colours)")
+        return path
+
+    def wait_for_colour(self, name, colour, timeout=30):
+        """Waits until the window shows this colour ("#RRGGBB") somewhere; saves that picture
+        as screenshots/<name>.png."""
+        path = os.path.join(self.bed.out, "screenshots", f"{name}.png")
+
+        def showing():
+            self._tool("import", "-window", str(self.window_id), path)
+            out = subprocess.run(["convert", path, "-format", "%c", "histogram:info:-"],
+                                 capture_output=True, text=True, check=True).stdout
+            return colour.upper() in out.upper()
+        wait_until(showing, timeout, f"the window to show {colour}")
         return path
 
     @staticmethod
