@@ -10,10 +10,7 @@ from bed.testcase import SERVICE, START_PATH, BedTestCase, is_load, is_report
 
 # Reports the page's zoom as the page sees it whenever it changes, its shows (also from the
 # back-forward cache) and the keys that reach it.
-KEYS_PAGE = """<!doctype html><script src="/static/app.js"></script>
-<a id="next" href="/en/account/next" style="font-size:40px">next</a>
-<input id="field" style="font-size:30px">
-<script>
+SHOWN_AND_ZOOM = """<script src="/static/app.js"></script><script>
   var seen = "";
   setInterval(function () {
     var now = String(innerWidth);
@@ -21,13 +18,16 @@ KEYS_PAGE = """<!doctype html><script src="/static/app.js"></script>
     seen = now;
   }, 50);
   addEventListener("pageshow", function () { bedReport({kind: "shown", path: location.pathname}); });
+</script>"""
+KEYS_PAGE = "<!doctype html>" + SHOWN_AND_ZOOM + """
+<a id="next" href="/en/account/next" style="font-size:40px">next</a>
+<input id="field" style="font-size:30px">
+<script>
   document.addEventListener("keydown", function (e) {
     bedReport({kind: "key", key: e.key, ctrl: e.ctrlKey, alt: e.altKey, in: document.activeElement.id});
   });
 </script>"""
-NEXT_PAGE = """<!doctype html><script src="/static/app.js"></script>
-<script>addEventListener("pageshow", function () { bedReport({kind: "shown", path: location.pathname}); });</script>
-<p>next</p>"""
+NEXT_PAGE = "<!doctype html>" + SHOWN_AND_ZOOM + "<p>next</p>"
 
 # A field to type a misspelt word into, a link, and the page's colour scheme as it changes.
 MENU_PAGE = """<!doctype html><script src="/static/app.js"></script>
@@ -195,20 +195,6 @@ class MenuAndLook(BedTestCase):
                 reports.wait_for(is_report("scheme", dark=dark), after=after,
                                  what=f"the page to follow color-scheme {value}")
 
-        with self.subTest("a misspelt word gets suggestions"):
-            driver.click_element("text", page)
-            driver.type_text("wrnglyspeled ")
-            reports.wait_for(is_report("typed"), what="the word to be typed")
-            typed = reports.all(is_report("typed"))[-1]
-            seen = len(shell.view_events())
-            driver.click_element("text", typed, button=3)
-            menu = shell.wait_view_event(lambda r: r["event"] == "context-menu", "a context menu", after=seen)
-            actions = [item["action"] for item in menu["items"]]
-            self.assertIn("spelling-guess", actions, menu)
-            self.assertIn("ignore-spelling", actions, menu)
-            driver.wait_for_popup()
-            driver.key("Escape")
-
         with self.subTest("a link's menu: open in the browser and copy, no new window, no download"):
             seen = len(shell.view_events())
             driver.click_element("link", page, button=3)
@@ -223,6 +209,18 @@ class MenuAndLook(BedTestCase):
             opened = bed.record("opened").wait_for(lambda r: True, what="the link to be opened outside")
             self.assertEqual("https://other.test/from-menu", opened["url"])
             self.assertEqual(1, reports.count(is_load(START_PATH)), "the window stayed on its page")
+
+        with self.subTest("a misspelt word gets suggestions"):
+            driver.click_element("text", page)
+            driver.type_text("wrnglyspeled ")
+            reports.wait_for(is_report("typed"), what="the word to be typed")
+            typed = reports.all(is_report("typed"))[-1]
+            seen = len(shell.view_events())
+            driver.click_element("text", typed, button=3)
+            menu = shell.wait_view_event(lambda r: r["event"] == "context-menu", "a context menu", after=seen)
+            actions = [item["action"] for item in menu["items"]]
+            self.assertIn("spelling-guess", actions, menu)
+            self.assertIn("ignore-spelling", actions, menu)
 
 
 class Recovery(BedTestCase):
