@@ -21,6 +21,8 @@ struct Follower {
   GDBusConnection* bus = nullptr;  // owned
   // The toolkit's own preference, before the portal's answer is applied.
   gboolean toolkit_prefers_dark = FALSE;
+  // The portal has no ReadOne: Read is asked instead.
+  bool read_only = false;
 };
 
 // The engine reads the toolkit's setting, live, for every web view.
@@ -69,8 +71,8 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
     // toolkit's theme stays in charge.
     bool no_read_one = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
     g_clear_error(&error);
-    if (no_read_one && !g_object_get_data(G_OBJECT(source), "casement-read-fallback")) {
-      g_object_set_data(G_OBJECT(source), "casement-read-fallback", GINT_TO_POINTER(1));
+    if (no_read_one && !follower->read_only) {
+      follower->read_only = true;
       read_setting(*follower, "Read");
     }
     return;
@@ -95,7 +97,7 @@ void follow_desktop_color_scheme() {
   if (follower) return;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return;
-  follower = new Follower{bus, FALSE};
+  follower = new Follower{bus, FALSE, false};
   if (GtkSettings* settings = gtk_settings_get_default()) {
     g_object_get(settings, "gtk-application-prefer-dark-theme", &follower->toolkit_prefers_dark, nullptr);
   }

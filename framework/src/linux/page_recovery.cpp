@@ -5,8 +5,6 @@
 
 #include <gio/gio.h>
 
-#include <cstring>
-
 namespace casement::linux_backend {
 
 namespace {
