@@ -26,7 +26,27 @@ casement::Result<casement::Window> create_main_window(casement::AppHandle& app, 
       .on_navigation([app](const casement::url::Url& url) { return handle_main_window_navigation(app, url); })
       .on_new_window([app](const casement::url::Url& url) { handle_new_window_request(app, url); })
       .navigation_hosts({std::string(service_host()), "*." + std::string(service_host())})
+      .extras(main_window_extras(app))
       .build();
+}
+
+casement::WindowExtras main_window_extras(const casement::AppHandle& app) {
+  casement::WindowExtras extras;
+  extras.zoom = true;
+  extras.spell_checking = true;
+  extras.follow_color_scheme = true;
+  extras.keys = casement::standard_key_bindings();
+  casement::ContextMenuSettings menu;
+  menu.open_link_outside_label = std::string(open_link_in_browser_label);
+  menu.copy_link_label = std::string(copy_link_address_label);
+  // A link leaves the same way as the navigation hook sends pages outside.
+  menu.open_outside = [app](const std::string& url) { open_outside(app, url); };
+#ifndef NDEBUG
+  menu.inspector = true;  // development builds only
+#endif
+  extras.context_menu = std::move(menu);
+  extras.recovery = {std::string(page_stopped_page), std::string(unreachable_page)};
+  return extras;
 }
 
 void attach_window_events(casement::Window window) {

@@ -13,6 +13,12 @@ std::string main_window_user_agent();
 // The one window of the shell, on `start`, with its page script.
 casement::Result<casement::Window> create_main_window(casement::AppHandle& app, const casement::url::Url& start);
 
+// What the window adds to its page, as a browser tab would: zoom kept between
+// runs, spelling, the desktop's colour scheme, the browser's keys, a context
+// menu with "Open Link in Browser" and "Copy Link Address", and the local
+// pages shown when the service's page stopped or cannot be reached.
+casement::WindowExtras main_window_extras(const casement::AppHandle& app);
+
 // A close request hides the window; the page stays loaded.
 void attach_window_events(casement::Window window);
 

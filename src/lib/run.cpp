@@ -1,6 +1,7 @@
 #include "run.hpp"
 
 #include "app_constants.hpp"
+#include "main_window.hpp"
 #include "setup.hpp"
 #include "velto/generated_context.hpp"
 
@@ -58,6 +59,9 @@ casement::Builder assemble(casement::SetupStep setup) {
       .plugin(casement::shell::init())
       .plugin(casement::store::Builder().build())
       .invoke_handler(std::move(commands.handler))
+      // A launch without links while the shell runs is the way back to a
+      // hidden window where no tray shows it.
+      .on_reopen([](casement::AppHandle& app) { focus_main_window(app); })
       .setup([bind = std::move(commands.bind), setup = std::move(setup)](casement::AppHandle& app) {
         bind(app);
         return setup(app);

@@ -105,6 +105,7 @@ class Tray(BedTestCase):
         bed = self.start_bed(services=["--services", "notifications"])
         bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
         self.assertEqual([], bed.record("tray").all())
+        self.assertEqual("", bed.shells[0].stderr(), "without a tray host the shell says nothing")
         bed.start_desktop_services(["--services", "tray"], name="tray-host")
         menu = bed.record("tray").wait_for(lambda r: r["event"] == "menu", what="the late tray host to read the menu")
         self.assertEqual(MENU, entries(menu["layout"]["children"]))

@@ -9,6 +9,11 @@
 //   --bare-window LABEL URL  the setup step makes only a window labelled LABEL
 //                      on URL, without the navigation policy, so that pages of
 //                      any origin can be shown to the page bridge.
+//   --watch-view       prints, a JSON line each on the standard output, what the
+//                      main window's web view does: {"event":"load","uri":…} for
+//                      each committed main-frame load and {"event":"context-menu",
+//                      "items":[{"label":…,"action":…}]} for each context menu,
+//                      as the shell leaves it (the menu then shows as usual).
 
 #include "lib/app_constants.hpp"
 #include "lib/main_window.hpp"
@@ -16,6 +21,10 @@
 #include "lib/run.hpp"
 #include "lib/setup.hpp"
 #include "velto/generated_context.hpp"
+
+#include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
+#include <webkit2/webkit2.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +49,56 @@ void focus_on_fifo_input(casement::AppHandle app, std::string path) {
   }).detach();
 }
 
+void print_line(const nlohmann::json& line) {
+  std::fputs((line.dump() + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) print_line({{"event", "load"}, {"uri", webkit_web_view_get_uri(view)}});
+}
+
+// The engine's name of a stock action ("spelling-guess", "custom").
+std::string action_name(WebKitContextMenuAction action) {
+  auto* type = static_cast<GEnumClass*>(g_type_class_ref(WEBKIT_TYPE_CONTEXT_MENU_ACTION));
+  GEnumValue* value = g_enum_get_value(type, action);
+  std::string name = value ? value->value_nick : std::to_string(static_cast<int>(action));
+  g_type_class_unref(type);
+  return name;
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  auto items = nlohmann::json::array();
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+    if (webkit_context_menu_item_is_separator(entry)) {
+      items.push_back({{"label", ""}, {"action", "separator"}});
+      continue;
+    }
+    GtkAction* action = nullptr;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    action = webkit_context_menu_item_get_action(entry);
+    const char* label = action ? gtk_action_get_label(action) : nullptr;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    items.push_back({{"label", label ? label : ""}, {"action", action_name(webkit_context_menu_item_get_stock_action(entry))}});
+  }
+  print_line({{"event", "context-menu"}, {"items", items}});
+  return FALSE;
+}
+
+// Connected after the shell's own handlers: it sees what they left.
+void watch_main_view() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* window = windows; window; window = window->next) {
+    if (!GTK_IS_BIN(window->data)) continue;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window->data));
+    if (!child || !WEBKIT_IS_WEB_VIEW(child)) continue;
+    g_signal_connect_after(child, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+    g_signal_connect_after(child, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  }
+  g_list_free(windows);
+}
+
 casement::Result<casement::Context> failing_context() {
   return casement::Error{"context constructor made to fail"};
 }
@@ -49,12 +108,14 @@ casement::Result<casement::Context> failing_context() {
 int main(int argc, char** argv) {
   bool fail_context = false;
   bool fail_setup = false;
+  bool watch_view = false;
   std::string fifo;
   std::string bare_label;
   std::string bare_url;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--fail-context") == 0) fail_context = true;
     if (std::strcmp(argv[i], "--fail-setup") == 0) fail_setup = true;
+    if (std::strcmp(argv[i], "--watch-view") == 0) watch_view = true;
     if (std::strcmp(argv[i], "--print-page-script") == 0) {
       std::fputs(velto::page_bridge_script(velto::application_title).c_str(), stdout);
       return 0;
@@ -76,6 +137,7 @@ int main(int argc, char** argv) {
     auto result = velto::setup_app(app);
     if (result && fail_setup) return casement::Error{"tray made to fail"};
     if (result && !fifo.empty()) focus_on_fifo_input(app, fifo);
+    if (result && watch_view) watch_main_view();
     return result;
   });
   auto context = velto::build_context(fail_context ? velto::ContextFactory(failing_context)

@@ -53,6 +53,9 @@ class AppHandle {
 };
 
 using SetupStep = std::function<Result<void>(AppHandle&)>;
+// Called on the loop thread when the application is launched again, without
+// links, while it runs (from a launcher, a dock or the command line).
+using ReopenHandler = std::function<void(AppHandle&)>;
 
 class Builder {
  public:
@@ -64,6 +67,7 @@ class Builder {
   Builder& plugin(std::unique_ptr<Plugin> plugin);
   Builder& invoke_handler(CommandHandler handler);
   Builder& setup(SetupStep step);
+  Builder& on_reopen(ReopenHandler handler);
   // The platform back end that carries the application (required).
   Builder& backend(Backend backend);
 

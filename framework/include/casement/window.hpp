@@ -5,6 +5,7 @@
 
 #include <casement/event_bus.hpp>
 #include <casement/result.hpp>
+#include <casement/window_extras.hpp>
 
 #include <functional>
 #include <memory>
@@ -105,6 +106,9 @@ class WindowBuilder {
   // hook (another port). Without hosts, every top-frame load is decided at
   // its response.
   WindowBuilder& navigation_hosts(std::vector<std::string> hosts);
+  // Zoom, spelling, colour scheme, keys, context menu and recovery pages
+  // (casement/window_extras.hpp). A recovery page must be a local asset.
+  WindowBuilder& extras(WindowExtras extras);
 
   Result<Window> build();
 

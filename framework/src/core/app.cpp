@@ -47,6 +47,7 @@ struct Builder::Parts {
   std::vector<std::unique_ptr<Plugin>> plugins;
   CommandHandler command_handler;
   SetupStep setup;
+  ReopenHandler reopen;
   Backend backend;
 };
 
@@ -67,6 +68,11 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 
 Builder& Builder::setup(SetupStep step) {
   parts_->setup = std::move(step);
+  return *this;
+}
+
+Builder& Builder::on_reopen(ReopenHandler handler) {
+  parts_->reopen = std::move(handler);
   return *this;
 }
 
@@ -148,6 +154,12 @@ Result<int> Builder::run(Context context) {
   };
   hooks.exit_requested = [weak](int status) {
     if (auto alive = weak.lock()) detail::exit_app(*alive, status);
+  };
+  hooks.reopened = [weak, reopen = std::move(parts_->reopen)] {
+    auto alive = weak.lock();
+    if (!alive || !reopen || alive->exited) return;
+    AppHandle app(alive);
+    reopen(app);
   };
 
   auto result = state->platform->run(std::move(hooks));

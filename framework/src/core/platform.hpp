@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,16 @@ struct WindowSpec {
   std::function<void(PageRequest)> on_page_message;
   // The top document was replaced, or its web process ended.
   std::function<void()> on_document_gone;
+  // What the window adds to its view; recovery pages come resolved below.
+  WindowExtras extras;
+  struct LocalPage {
+    std::string url;  // on the local origin
+    std::string html;
+  };
+  std::optional<LocalPage> page_stopped;
+  std::optional<LocalPage> unreachable;
+  // The window's quit key: ends the application as an exit with status 0 does.
+  std::function<void()> on_quit;
 };
 
 class NativeWindow {
@@ -92,6 +103,8 @@ struct PlatformHooks {
   std::function<void()> started;
   // The system asked the application to end (a termination signal).
   std::function<void(int status)> exit_requested;
+  // The application was launched again, without links, while it runs.
+  std::function<void()> reopened;
 };
 
 class Platform {

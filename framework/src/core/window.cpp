@@ -60,6 +60,11 @@ WindowBuilder& WindowBuilder::on_new_window(NewWindowHook hook) {
   return *this;
 }
 
+WindowBuilder& WindowBuilder::extras(WindowExtras extras) {
+  settings_->spec.extras = std::move(extras);
+  return *this;
+}
+
 WindowBuilder& WindowBuilder::navigation_hosts(std::vector<std::string> hosts) {
   settings_->spec.navigation_hosts = std::move(hosts);
   return *this;
@@ -131,6 +136,29 @@ void connect_bridge(detail::WindowSpec& spec, const std::shared_ptr<detail::AppS
   };
 }
 
+// A recovery page: its URL on the local origin and its text, read once.
+Result<std::optional<detail::WindowSpec::LocalPage>> recovery_page(const detail::AppState& app,
+                                                                   const std::string& path) {
+  if (path.empty()) return std::optional<detail::WindowSpec::LocalPage>{};
+  auto html = app.context.assets.get(path);
+  if (!html) return Error{"recovery page \"" + path + "\" is not a local asset"};
+  return std::optional{detail::WindowSpec::LocalPage{app.platform->local_url(path), std::move(*html)}};
+}
+
+Result<void> resolve_recovery_pages(detail::WindowSpec& spec, const std::shared_ptr<detail::AppState>& app) {
+  auto stopped = recovery_page(*app, spec.extras.recovery.page_stopped);
+  if (!stopped) return stopped.error();
+  auto unreachable = recovery_page(*app, spec.extras.recovery.unreachable);
+  if (!unreachable) return unreachable.error();
+  spec.page_stopped = std::move(stopped).value();
+  spec.unreachable = std::move(unreachable).value();
+  std::weak_ptr<detail::AppState> weak = app;
+  spec.on_quit = [weak] {
+    if (auto alive = weak.lock()) detail::exit_app(*alive, 0);
+  };
+  return {};
+}
+
 }  // namespace
 
 namespace detail {
@@ -181,6 +209,7 @@ Result<Window> WindowBuilder::build() {
                  std::make_move_iterator(spec.scripts.end()));
   spec.scripts = std::move(scripts);
   connect_bridge(spec, app.shared_from_this());
+  if (auto resolved = resolve_recovery_pages(spec, app.shared_from_this()); !resolved) return resolved.error();
 
   spec.decide_navigation = navigation_decider(std::move(settings_->navigation_hook));
   spec.new_window_requested = new_window_teller(std::move(settings_->new_window_hook));

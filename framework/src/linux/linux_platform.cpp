@@ -122,7 +122,12 @@ class LinuxPlatform final : public Platform {
     return G_SOURCE_CONTINUE;
   }
 
-  static void on_activate(GApplication*, gpointer self) { static_cast<LinuxPlatform*>(self)->start(); }
+  // A later launch without links asks for the application again.
+  static void on_activate(GApplication*, gpointer data) {
+    auto* self = static_cast<LinuxPlatform*>(data);
+    if (self->started_ && self->hooks_.reopened) self->hooks_.reopened();
+    self->start();
+  }
   // The links of the launch that started the primary instance, then those
   // of later launches.
   static void on_open(GApplication*, GFile** files, gint count, gchar*, gpointer data) {

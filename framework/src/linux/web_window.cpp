@@ -67,6 +67,7 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_.get()));
 
   self->connect_signals();
+  self->extras_ = WindowExtrasHost::attach(application, window, self->view_.get(), s);
   self->navigation_->load(s.url);
   gtk_widget_show_all(GTK_WIDGET(window));
   return self;

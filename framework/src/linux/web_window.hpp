@@ -5,6 +5,7 @@
 #include "gobject.hpp"
 #include "navigation_policy.hpp"
 #include "page_relay.hpp"
+#include "window_extras.hpp"
 
 #include <casement/context.hpp>
 
@@ -46,6 +47,7 @@ class WebWindow final : public detail::NativeWindow {
   GRef<WebKitWebView> view_;
   std::shared_ptr<NavigationPolicy> navigation_;
   std::shared_ptr<PageRelay> relay_;  // after view_: goes first
+  std::unique_ptr<WindowExtrasHost> extras_;
   bool destroyed_ = false;
 };
 

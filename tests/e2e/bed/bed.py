@@ -58,6 +58,16 @@ class Shell:
         stopped = self.running()
         return self._finish(self.child.stop(grace=5.0), stopped_by_bed=stopped)
 
+    def view_events(self, event=None):
+        """What a probe started with --watch-view printed: its JSON lines, of one event or all."""
+        from .waits import read_jsonl
+        path = os.path.join(self.bed.out, f"shell-{self.number}.stdout")
+        return [r for r in read_jsonl(path) if event is None or r.get("event") == event]
+
+    def wait_view_event(self, predicate, what, after=0, timeout=20):
+        """Waits for a --watch-view line matching `predicate` among lines `after` onwards."""
+        return wait_until(lambda: next((r for r in self.view_events()[after:] if predicate(r)), None), timeout, what)
+
     def stderr(self):
         with open(self._stderr_path(), encoding="utf-8", errors="replace") as f:
             return f.read()
@@ -94,6 +104,7 @@ class Bed:
         self.env = None
         self.shells = []
         self.services = list(services)
+        self.service = None
         self.driver = Driver(self)
 
     # -- records -------------------------------------------------------------------
@@ -137,15 +148,25 @@ class Bed:
                 self.env["XAUTHORITY"] = xauthority
         else:
             desktop.start_openbox(self.procs, self.env, root)
+        self.start_service()
+        self.start_desktop_services(self.services)
+        desktop.register_recorder(self.env, os.path.join(self.out, "opened.jsonl"))
+
+    def start_service(self):
+        """Starts the stand-in mail service (the bed does at start) and waits until it serves."""
         service = [PYTHON, os.path.join(STANDINS, "service.py"), "--out", self.out,
                    "--cert", self.namespace.server_cert, "--key", self.namespace.server_key]
         if self.pages:
             service += ["--pages", self.pages]
         for host, (cert, key) in self.namespace.bad_certs.items():
             service += ["--host-cert", host, cert, key]
-        self._start_ready("service", service)
-        self.start_desktop_services(self.services)
-        desktop.register_recorder(self.env, os.path.join(self.out, "opened.jsonl"))
+        self.service = self._start_ready("service", service)
+
+    def stop_service(self):
+        """Stops the stand-in mail service: its hosts refuse connections until start_service()."""
+        if self.service:
+            self.service.stop(grace=3.0)
+            self.service = None
 
     def start_desktop_services(self, args=(), name="desktop-services"):
         """Starts the stand-in desktop services (all, or those `args` pick) and waits until they serve.
@@ -156,12 +177,13 @@ class Bed:
         """Starts a stand-in and waits for the "ready" line it prints when it serves."""
         read_fd, write_fd = os.pipe()
         try:
-            self.procs.start(name, argv, env=self.env, stdout=write_fd)
+            child = self.procs.start(name, argv, env=self.env, stdout=write_fd)
             os.close(write_fd)
             write_fd = None
             line = read_line(read_fd, timeout, f"{name} to be ready")
             if line != "ready":
                 raise RuntimeError(f"{name} said {line!r} instead of ready")
+            return child
         finally:
             os.close(read_fd)
             if write_fd is not None:

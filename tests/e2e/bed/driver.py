@@ -157,6 +157,20 @@ class Driver:
         x, y = targets[element_id]
         self.click(x, y, button, modifiers)
 
+    def scroll(self, x, y, up, modifiers=()):
+        """A wheel notch at (x, y) in the content area, up or down, with keys held (e.g. "ctrl")."""
+        self.click(x, y, 4 if up else 5, modifiers)
+
+    def wait_for_popup(self, timeout=10):
+        """Waits until the shell shows a window besides its main one (a context menu); returns its id."""
+        return wait_until(lambda: (self.popups() or [None])[0], timeout, "a menu to show")
+
+    def popups(self):
+        """The shell's visible windows besides its main one (menus)."""
+        out = self._tool("xdotool", "search", "--onlyvisible", "--pid", str(self.bed.shells[-1].pid), "--name", "",
+                         check=False)
+        return [int(line) for line in out.split() if int(line) != self.window_id]
+
     def key(self, *keys):
         self._tool("xdotool", "key", "--clearmodifiers", *keys)
 
@@ -166,6 +180,31 @@ class Driver:
     # -- the operating system's side --------------------------------------------------
     def send_signal(self, sig, shell=None):
         os.kill((shell or self.bed.shells[0]).pid, sig)
+
+    def kill_web_processes(self):
+        """Ends the engine's web processes as a crash or the out-of-memory killer would (SIGKILL);
+        returns how many there were."""
+        killed = 0
+        for pid in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    name = f.read().strip()
+            except (FileNotFoundError, ProcessLookupError, NotADirectoryError):
+                continue
+            if name.startswith("WebKitWebProces"):
+                try:
+                    os.kill(int(pid), signal.SIGKILL)
+                    killed += 1
+                except ProcessLookupError:
+                    pass
+        return killed
+
+    def portal_color_scheme(self, value):
+        """The desktop's preference changes, as the settings portal stand-in reports it."""
+        import dbus
+        portal = self.bus().get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                       introspect=False)
+        portal.SetColorScheme(dbus.UInt32(value), dbus_interface="org.velto.Bed.Portal")
 
     def launch_again(self, binary, *links, timeout=30):
         """A second launch of the shell (e.g. with velto:// links); returns its Shell when it ended."""
@@ -186,6 +225,19 @@ class Driver:
             self._tool("import", "-window", str(self.window_id), path)
             return self.colour_count(path) >= min_colours
         wait_until(painted, timeout, f"the window to show a painted page (>= {min_colours} colours)")
+        return path
+
+    def wait_for_colour(self, name, colour, timeout=30):
+        """Waits until the window shows this colour ("#RRGGBB") somewhere; saves that picture
+        as screenshots/<name>.png."""
+        path = os.path.join(self.bed.out, "screenshots", f"{name}.png")
+
+        def showing():
+            self._tool("import", "-window", str(self.window_id), path)
+            out = subprocess.run(["convert", path, "-format", "%c", "histogram:info:-"],
+                                 capture_output=True, text=True, check=True).stdout
+            return colour.upper() in out.upper()
+        wait_until(showing, timeout, f"the window to show {colour}")
         return path
 
     @staticmethod

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Runs the bed's stand-in desktop services on the private session bus.
 
-org.freedesktop.Notifications -> notifications.jsonl, org.kde.StatusNotifierWatcher -> tray.jsonl.
+org.freedesktop.Notifications -> notifications.jsonl, org.kde.StatusNotifierWatcher -> tray.jsonl,
+and, when asked for ("portal"), the desktop portal's settings (color-scheme).
 Prints "ready" once the names are owned. --services picks some of them (a test can start
 the others later, as a second process); --hang-notifications makes a server that never answers."""
 import argparse
@@ -15,6 +16,7 @@ from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
 import notifications
+import settings_portal
 import tray_watcher
 
 
@@ -22,7 +24,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--out", required=True)
     parser.add_argument("--services", default="notifications,tray",
-                        help="which to run: notifications, tray (comma-separated; empty for none)")
+                        help="which to run: notifications, tray, portal (comma-separated; empty for none)")
+    parser.add_argument("--color-scheme", type=int, default=0, help="the portal's color-scheme at start")
     parser.add_argument("--hang-notifications", action="store_true",
                         help="the notification server takes Notify calls and never answers them")
     args = parser.parse_args()
@@ -38,6 +41,9 @@ def main():
     if "tray" in services:
         objects.append(tray_watcher.Watcher(bus, os.path.join(args.out, "tray.jsonl")))
         names.append(dbus.service.BusName(tray_watcher.NAME, bus, do_not_queue=True))
+    if "portal" in services:
+        objects.append(settings_portal.SettingsPortal(bus, args.color_scheme))
+        names.append(dbus.service.BusName(settings_portal.NAME, bus, do_not_queue=True))
     loop = GLib.MainLoop()
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: loop.quit() or False)
     print("ready", flush=True)

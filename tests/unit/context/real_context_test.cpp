@@ -95,7 +95,7 @@ TEST(RealContext, TheDefaultCapabilityWithTheServiceHostPutIn) {
                             "shell:default", "store:default"}));
 }
 
-TEST(RealContext, EveryLocalPathServesTheIndexPage) {
+TEST(RealContext, EveryOtherLocalPathServesTheIndexPage) {
   const std::string page =
       "<!doctype html>\n"
       "<html lang=\"en\">\n"
@@ -107,7 +107,9 @@ TEST(RealContext, EveryLocalPathServesTheIndexPage) {
       "  <body>\n"
       "  </body>\n"
       "</html>\n";
-  ASSERT_EQ(context().assets.assets().size(), 1u);
+  std::vector<std::string_view> keys;
+  for (const auto& asset : context().assets.assets()) keys.push_back(asset.key);
+  EXPECT_THAT(keys, ElementsAre("/index.html", "/page-stopped.html", "/unreachable.html"));
   for (const char* path : {"/", "/index.html", "/anything", "/missing.js"}) {
     EXPECT_EQ(context().assets.resolve(path), page) << path;
   }

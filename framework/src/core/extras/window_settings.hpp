@@ -1,0 +1,21 @@
+#pragma once
+// The settings a window keeps between runs (its zoom level), as the text of
+// the application's settings file: {"windows": {"<label>": {"zoom": 1.25}}}.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace casement::detail {
+
+inline constexpr std::string_view window_settings_file = "window-settings.json";
+
+// The zoom kept for `label`; none when the text, or its entry, is missing,
+// damaged or out of range.
+std::optional<double> read_zoom(std::string_view text, std::string_view label);
+
+// `text` with the zoom of `label` set; other windows' entries and unknown
+// keys stay, a damaged text is replaced.
+std::string with_zoom(std::string_view text, std::string_view label, double zoom);
+
+}  // namespace casement::detail
