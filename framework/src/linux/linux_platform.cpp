@@ -2,6 +2,7 @@
 // activation (or link hand-over) of the primary instance starts the app.
 
 #include "../core/platform.hpp"
+#include "compat.hpp"
 #include "gobject.hpp"
 #include "launch_links.hpp"
 #include "local_scheme.hpp"
@@ -31,6 +32,7 @@ class LinuxPlatform final : public Platform {
   Result<void> run(PlatformHooks hooks) override {
     loop_thread_ = std::this_thread::get_id();
     hooks_ = std::move(hooks);
+    linux_backend::adopt_activation_token();
     application_ = GRef<GtkApplication>::adopt(
         gtk_application_new(context_.config.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
     GApplication* application = G_APPLICATION(application_.get());
