@@ -115,11 +115,12 @@ class Package(BedTestCase):
         bed.reports.wait_for(is_load(START_PATH), timeout=60, what=f"{START_PATH} to load")
         window = wait_until(lambda: bed.run_tool("xdotool", "search", "--onlyvisible", "--pid", str(pid),
                                                  "--name", ".", check=False).split(), 30, "the window")[0]
-        # The window's class is the one the entry names, which is how docks tie the two together.
+        # The window's class names the entry's StartupWMClass (its instance name, which is also
+        # the Wayland app id): that is how docks and task bars tie the window to its entry.
         wm_class = re.findall(r'"([^"]*)"', bed.run_tool("xprop", "-id", window, "WM_CLASS"))
         with open(ENTRY, encoding="utf-8") as f:
             startup_class = re.search(r"^StartupWMClass=(.*)$", f.read(), re.M).group(1)
-        self.assertEqual(startup_class, wm_class[1], f"WM_CLASS {wm_class}")
+        self.assertEqual(startup_class, wm_class[0], f"WM_CLASS {wm_class}")
 
         subprocess.run(["xdg-open", "velto://auth?code=pkg-test"], env=bed.env, check=True, timeout=30)
         self.assertEqual("pkg-test", bed.record("auth").wait_for(lambda r: True, what="the completion")["code"])

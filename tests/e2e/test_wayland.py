@@ -8,11 +8,15 @@ What the X11 scenarios read from the window manager (mapped, minimised, focused,
 Wayland client can read of another client's window; the page's own reports and the session
 bus stand in where they can."""
 import os
+import re
+import subprocess
 
 from bed import testcase
 from bed.testcase import START_PATH, USER_AGENT, BedTestCase, is_load, is_report
+from bed.waits import wait_until
 
 NAVIGATE = "velto-desktop-navigate"
+ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "com.velto.desktop.desktop")
 # A block of a colour nothing else on the screen has: found in the compositor's screenshot,
 # it shows the page was drawn and reached the output.
 MARK = "#12ab34"
@@ -55,7 +59,19 @@ class WaylandSession(BedTestCase):
     wayland = True
 
     def test_the_page_is_drawn_and_its_bridge_notification_and_navigate_event_work(self):
-        bed = self.start_bed(pages={"en/login": PAGE})
+        bed = self.start_bed(pages={"en/login": PAGE}, shell=False)
+        # The compositor's own record of what its clients ask for (weston runs with --debug).
+        protocol = os.path.join(bed.out, "logs", "weston-protocol.txt")
+        with open(protocol, "wb") as out:
+            bed.procs.start("weston-debug", ["weston-debug", "proto"], env=bed.env, stdout=out)
+
+        def listening():  # it records a client that comes and goes
+            subprocess.run(["wayland-info"], env=bed.env, stdout=subprocess.DEVNULL, check=True)
+            with open(protocol, "rb") as f:
+                return b"get_registry" in f.read()
+        wait_until(listening, 20, "weston-debug to record the compositor's protocol")
+        bed.start_shell(testcase.Options.shell)
+        bed.driver.wait_for_window()
         first = bed.requests.wait_for(lambda r: r["path"] == START_PATH, what=f"a request for {START_PATH}")
         self.assertEqual(("https", "velto.test", USER_AGENT), (first["scheme"], first["host"], first["user_agent"]))
         load = bed.reports.wait_for(is_load(START_PATH), timeout=30, what=f"{START_PATH} to load")["data"]
@@ -74,6 +90,13 @@ class WaylandSession(BedTestCase):
         shown = bed.record("notifications").wait_for(lambda r: r["event"] == "notify", what="the notification")
         self.assertEqual(("From Wayland", "B"), (shown["summary"], shown["body"]))
 
+        # The app id names the desktop entry's StartupWMClass (as WM_CLASS does under X11).
+        with open(protocol, encoding="utf-8", errors="replace") as f:
+            app_ids = set(re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', f.read()))
+        with open(ENTRY, encoding="utf-8") as f:
+            startup_class = re.search(r"^StartupWMClass=(.*)$", f.read(), re.M).group(1)
+        self.assertEqual({startup_class}, app_ids)
+
         with open(os.path.join(bed.pages, "go"), "w", encoding="utf-8") as flag:
             flag.write("go")
         thread = bed.reports.wait_for(is_load("/en/account/thread/w-1"), timeout=30, what="the thread to load")
@@ -85,7 +108,7 @@ class WaylandSession(BedTestCase):
         monitor = os.path.join(bed.out, "logs", "bus-monitor.txt")
         with open(monitor, "wb") as out:
             bed.procs.start("bus-monitor", ["dbus-monitor", "--address", bed.env["DBUS_SESSION_BUS_ADDRESS"],
-                                            "type='method_call',interface='org.freedesktop.Application'"],
+                                            "type='method_call',interface='org.gtk.Application'"],
                             env=bed.env, stdout=out)
         bed.driver.wait_for_window()  # a bus round trip: the monitor is listening by now
 

@@ -3,33 +3,17 @@
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
-
-#include <cstdlib>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
 
 namespace casement::linux_backend {
 
-// A launcher hands the launched program an activation token (Wayland's
-// xdg-activation) or a startup notification id (X11). GTK 3.24 reads only
-// DESKTOP_STARTUP_ID: it passes it with a launch's links to the running
-// instance (platform data "desktop-startup-id"), whose next present then
-// activates the window with it. A token given only as XDG_ACTIVATION_TOKEN,
-// as newer launchers do, is moved there; either variable is the launched
-// program's alone, not its children's.
-inline void adopt_activation_token() {
-  const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
-  if (!token) return;
-  if (*token && !std::getenv("DESKTOP_STARTUP_ID")) setenv("DESKTOP_STARTUP_ID", token, 1);
-  unsetenv("XDG_ACTIVATION_TOKEN");
-}
-
 // Raises and focuses a window. Window managers refuse a focus request that
 // carries no timestamp newer than the user's last input, so on X11 the
 // server's current time goes with it. Elsewhere (Wayland) GTK activates the
-// window with the token of the launch being handled, when the compositor
-// takes activation tokens; nothing asks for the server's time there.
+// window with the activation token of the launch being handled, when the
+// compositor takes such tokens; no server time is asked for there.
 inline void present_window(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
