@@ -77,9 +77,11 @@ class WaylandSession(BedTestCase):
         load = bed.reports.wait_for(is_load(START_PATH), timeout=30, what=f"{START_PATH} to load")["data"]
         self.assertEqual(("object", "visible"), (load["bridge"], load["visibility"]))
 
-        shot = bed.driver.screenshot("page")
-        drawn = bed.driver.pixels_of_colour(shot, MARK)
-        self.assertGreaterEqual(drawn, MARK_SIZE[0] * MARK_SIZE[1], f"the page's block on the output ({shot})")
+        # The load is reported before the page is painted: the output shows it a little later.
+        def block_drawn():
+            shot = bed.driver.screenshot("page")
+            return bed.driver.pixels_of_colour(shot, MARK) >= MARK_SIZE[0] * MARK_SIZE[1]
+        wait_until(block_drawn, 30, "the page's block to be drawn on the compositor's output")
 
         answers = {name: bed.reports.wait_for(call(name), what=f"the page's {name} call")["data"]
                    for name in ("network", "save", "list", "notify")}
