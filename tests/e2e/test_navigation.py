@@ -60,7 +60,8 @@ class Navigation(BedTestCase):
         bed = self.start_bed(pages={"en/login": after_load(
             "location.href = '/de/__desktop__/open-external?url=' + encodeURIComponent("
             f"{target!r}) + '&url=second';")})
-        bed.record("opened").wait_for(opened(target))
+        # Handed over as the URL it is read as (the space percent-encoded), never as raw text.
+        bed.record("opened").wait_for(opened("https://other.test/a?b=1%202"))
         self.assertEqual(1, bed.reports.count(is_load("/en/login")))
         self.assertEqual(0, bed.requests.count(to_host("other.test")))
 
