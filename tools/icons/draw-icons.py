@@ -7,6 +7,9 @@ the teal square a short pale bar with rounded ends. Every shape is drawn from
 its signed distance, which gives anti-aliased edges at any size.
 
 Usage: draw-icons.py [OUTPUT_DIR]   (default: manifest/icons beside this tool)
+       draw-icons.py --theme DIR NAME SIZE...
+                      writes DIR/<SIZE>x<SIZE>/apps/NAME.png for each size (the
+                      build draws the theme sizes that the bundle icons lack)
 
 Only the standard library is used; the output is the same bytes on every run.
 """
@@ -181,7 +184,20 @@ def encode_ico(pngs):
     return header + entries + b"".join(data for _, data in pngs)
 
 
+def write_theme_icons(out_dir, name, sizes):
+    for size in sizes:
+        folder = os.path.join(out_dir, f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, f"{name}.png"), "wb") as f:
+            f.write(encode_png(draw(size)))
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--theme":
+        if len(sys.argv) < 5 or not all(s.isdigit() and int(s) > 0 for s in sys.argv[4:]):
+            sys.exit("usage: draw-icons.py --theme DIR NAME SIZE...")
+        write_theme_icons(sys.argv[2], sys.argv[3], [int(s) for s in sys.argv[4:]])
+        return
     here = os.path.dirname(os.path.abspath(__file__))
     default_out = os.path.join(here, "..", "..", "manifest", "icons")
     out_dir = sys.argv[1] if len(sys.argv) > 1 else default_out

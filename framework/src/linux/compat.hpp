@@ -11,7 +11,9 @@ namespace casement::linux_backend {
 
 // Raises and focuses a window. Window managers refuse a focus request that
 // carries no timestamp newer than the user's last input, so on X11 the
-// server's current time goes with it.
+// server's current time goes with it. Elsewhere (Wayland) GTK activates the
+// window with the activation token of the launch being handled, when the
+// compositor takes such tokens; no server time is asked for there.
 inline void present_window(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));

@@ -2,6 +2,7 @@
 // activation (or link hand-over) of the primary instance starts the app.
 
 #include "../core/platform.hpp"
+#include "activation_token.hpp"
 #include "gobject.hpp"
 #include "launch_links.hpp"
 #include "local_scheme.hpp"
@@ -33,7 +34,7 @@ class LinuxPlatform final : public Platform {
     loop_thread_ = std::this_thread::get_id();
     hooks_ = std::move(hooks);
     application_ = GRef<GtkApplication>::adopt(
-        gtk_application_new(context_.config.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
+        linux_backend::new_application(context_.config.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
     GApplication* application = G_APPLICATION(application_.get());
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(application, "open", G_CALLBACK(on_open), this);

@@ -91,10 +91,12 @@ class Record(JsonLines):
 
 
 class Bed:
-    def __init__(self, namespace, out, *, pages=None, display=None, screen=(1920, 1200), services=()):
+    def __init__(self, namespace, out, *, pages=None, display=None, screen=(1920, 1200), services=(),
+                 wayland=False):
         """`display`: an X display to show the shell on (the rest stays private);
-        None starts Xvfb with openbox. `services`: arguments for the desktop services'
-        stand-in (e.g. ["--services", "tray"], ["--hang-notifications"])."""
+        None starts Xvfb with openbox, or with wayland=True a headless weston (no X at all).
+        `services`: arguments for the desktop services' stand-in (e.g. ["--services", "tray"],
+        ["--hang-notifications"])."""
         self.namespace = namespace
         self.out = os.path.abspath(out)
         self.pages = os.path.abspath(pages) if pages else None
@@ -105,6 +107,7 @@ class Bed:
         self.shells = []
         self.services = list(services)
         self.service = None
+        self.wayland = wayland
         self.driver = Driver(self)
 
     # -- records -------------------------------------------------------------------
@@ -139,10 +142,12 @@ class Bed:
             open(os.path.join(self.out, f"{name}.jsonl"), "a").close()
         root = self.namespace.scratch("bed")
         self.procs = Processes(os.path.join(self.out, "logs"))
-        display = self.user_display or desktop.start_xvfb(self.procs, self.screen)
+        display = None if self.wayland else self.user_display or desktop.start_xvfb(self.procs, self.screen)
         bus = desktop.start_session_bus(self.procs, root)
         self.env = desktop.base_environment(root, display, bus)
-        if self.user_display:
+        if self.wayland:
+            desktop.start_weston(self.procs, self.env, self.screen)
+        elif self.user_display:
             xauthority = os.environ.get("XAUTHORITY") or os.path.expanduser("~/.Xauthority")
             if os.path.exists(xauthority):
                 self.env["XAUTHORITY"] = xauthority
@@ -189,21 +194,23 @@ class Bed:
             if write_fd is not None:
                 os.close(write_fd)
 
-    def start_shell(self, binary, args=()):
+    def start_shell(self, binary, args=(), env=None):
+        """Starts the shell with the bed's environment, and `env` over it."""
         number = len(self.shells) + 1
         argv = [os.path.abspath(binary), *args]
         stdout = open(os.path.join(self.out, f"shell-{number}.stdout"), "wb")
         stderr = open(os.path.join(self.out, f"shell-{number}.stderr"), "wb")
         with stdout, stderr:  # files, not pipes: programs the shell launches inherit them
-            child = self.procs.start(f"shell-{number}", argv, env=self.env, stdout=stdout, stderr=stderr)
+            child = self.procs.start(f"shell-{number}", argv, env={**self.env, **(env or {})},
+                                     stdout=stdout, stderr=stderr)
         shell = Shell(self, child, number, argv)
         self.shells.append(shell)
         self.record("shell").append_record({"event": "start", "shell": number, "pid": child.pid, "argv": argv})
         return shell
 
-    def run_shell(self, binary, args=(), timeout=30):
+    def run_shell(self, binary, args=(), timeout=30, env=None):
         """Runs another shell process to its end (e.g. a second launch); returns the Shell."""
-        shell = self.start_shell(binary, args)
+        shell = self.start_shell(binary, args, env)
         shell.wait_exit(timeout)
         return shell
 

@@ -1,4 +1,5 @@
-"""The private desktop the shell runs in: X display, window manager, session bus, user folders."""
+"""The private desktop the shell runs in: X display and window manager (or a Wayland
+compositor), session bus, user folders."""
 import os
 import subprocess
 
@@ -71,16 +72,17 @@ def user_folders(root):
 
 
 def base_environment(root, display, bus_address):
-    """The environment of every program in the bed, built from scratch."""
+    """The environment of every program in the bed, built from scratch. `display` is an
+    X display, or None for a Wayland session (see use_wayland)."""
     env = {k: os.environ[k] for k in PASSED_THROUGH if k in os.environ}
     env.setdefault("PATH", "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin")
     env.setdefault("LANG", "C.UTF-8")
     env.update(user_folders(root))
+    if display:
+        env.update({"DISPLAY": display, "GDK_BACKEND": "x11"})
     env.update({
-        "DISPLAY": display,
         "DBUS_SESSION_BUS_ADDRESS": bus_address,
         "GSETTINGS_BACKEND": "memory",
-        "GDK_BACKEND": "x11",
         "NO_AT_BRIDGE": "1",
         "GTK_A11Y": "none",
         # Xvfb has no DRI: WebKit's DMA-BUF renderer gets there too, but its fallback takes
@@ -104,6 +106,27 @@ def start_xvfb(procs, size=(1920, 1200)):
         os.close(read_fd)
         if write_fd is not None:
             os.close(write_fd)
+
+
+WAYLAND_SOCKET = "wayland-velto"
+
+
+def start_weston(procs, env, size=(1920, 1200)):
+    """Starts weston's headless back end (drawing with pixman, so that screenshots show
+    what clients drew) with its socket in the bed's XDG_RUNTIME_DIR, which the compositor
+    wants private to the user (mode 0700, as user_folders makes it); makes `env` a Wayland
+    session's and waits until a client can connect."""
+    runtime = env["XDG_RUNTIME_DIR"]
+    os.chmod(runtime, 0o700)
+    procs.start("weston", ["weston", "--backend=headless-backend.so", f"--socket={WAYLAND_SOCKET}",
+                           "--use-pixman", f"--width={size[0]}", f"--height={size[1]}",
+                           "--idle-time=0", "--no-config", "--debug"], env=env)
+    env.update({"WAYLAND_DISPLAY": WAYLAND_SOCKET, "GDK_BACKEND": "wayland", "XDG_SESSION_TYPE": "wayland"})
+
+    def serving():
+        return os.path.exists(os.path.join(runtime, WAYLAND_SOCKET)) and subprocess.run(
+            ["wayland-info"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    wait_until(serving, 20, "weston to serve its Wayland socket")
 
 
 def start_openbox(procs, env, root):

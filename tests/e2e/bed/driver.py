@@ -1,7 +1,12 @@
 """Acts on the shell as a person and as the operating system would, and reads what it shows.
 
 Window state comes from the X server and the window manager (xdotool, xwininfo, xprop);
-tray actions go over the private session bus, as a tray host would send them."""
+tray actions go over the private session bus, as a tray host would send them.
+
+Under Wayland (a bed with wayland=True) no client can read or act on another client's
+window: there the window is found through the application's own bus objects, screenshots
+come from the compositor (weston-screenshooter), and the X-only reads and acts fail with
+a clear message instead of giving a false answer."""
 import os
 import re
 import signal
@@ -14,6 +19,8 @@ from .waits import wait_until
 TRAY_ITEM = "org.kde.StatusNotifierItem"
 DBUS_MENU = "com.canonical.dbusmenu"
 WINDOW_READ_ATTEMPTS = 5
+APP_ID = "com.velto.desktop"
+APP_PATH = "/com/velto/desktop"
 
 
 def _dbus_json():
@@ -55,6 +62,8 @@ class Driver:
         self._bus = None
 
     def _tool(self, *argv, check=True):
+        if self.bed.wayland and argv[0] in ("xdotool", "xwininfo", "xprop", "import"):
+            raise AssertionError(f"{argv[0]} reads and acts on X windows; this bed runs a Wayland session")
         try:
             return self.bed.run_tool(*argv, check=check)
         except RuntimeError:
@@ -75,6 +84,8 @@ class Driver:
     def wait_for_window(self, shell=None, timeout=30):
         """Waits for a mapped, titled window of the shell; remembers it and returns its state."""
         shell = shell or self.bed.shells[0]
+        if self.bed.wayland:
+            return self._wait_for_application_window(shell, timeout)
 
         def find():
             self.assert_shell_alive(shell)
@@ -84,6 +95,22 @@ class Driver:
             return ids[0] if ids else None
         self.window_id = wait_until(find, timeout, "the shell's window to appear")
         return self.window()
+
+    def _wait_for_application_window(self, shell, timeout):
+        """Wayland: waits until the application has its main window, as the window's own
+        actions object on the session bus shows; its state on screen cannot be read."""
+        import dbus
+
+        def exported():
+            self.assert_shell_alive(shell)
+            try:
+                window = self.bus().get_object(APP_ID, APP_PATH + "/window/1", introspect=False)
+                window.List(dbus_interface="org.gtk.Actions")
+                return True
+            except dbus.DBusException:
+                return False
+        wait_until(exported, timeout, "the shell's window to appear on the session bus")
+        return None
 
     def window(self, wid=None):
         """The window's state. A read that races the window manager (the frame it
@@ -206,13 +233,17 @@ class Driver:
                                        introspect=False)
         portal.SetColorScheme(dbus.UInt32(value), dbus_interface="org.velto.Bed.Portal")
 
-    def launch_again(self, binary, *links, timeout=30):
-        """A second launch of the shell (e.g. with velto:// links); returns its Shell when it ended."""
-        return self.bed.run_shell(binary, links, timeout)
+    def launch_again(self, binary, *links, timeout=30, env=None):
+        """A second launch of the shell (e.g. with velto:// links); returns its Shell when it ended.
+        `env`: what the launcher adds to the environment (e.g. an activation token)."""
+        return self.bed.run_shell(binary, links, timeout, env)
 
     def screenshot(self, name, window=False):
-        """Saves a PNG of the whole screen (or of the shell's window) in the output folder."""
+        """Saves a PNG of the whole screen (or of the shell's window) in the output folder.
+        Under Wayland: the compositor's whole output, whatever `window` says."""
         path = os.path.join(self.bed.out, "screenshots", f"{name}.png")
+        if self.bed.wayland:
+            return self._compositor_screenshot(path)
         self._tool("import", "-window", str(self.window_id) if window else "root", path)
         return path
 
@@ -239,6 +270,28 @@ class Driver:
             return colour.upper() in out.upper()
         wait_until(showing, timeout, f"the window to show {colour}")
         return path
+
+    def _compositor_screenshot(self, path):
+        """weston-screenshooter (weston runs with --debug for it) writes into its working folder."""
+        import glob
+        import tempfile
+        folder = tempfile.mkdtemp(dir=os.path.dirname(path))
+        subprocess.run(["weston-screenshooter"], env=self.bed.env, cwd=folder, check=True,
+                       capture_output=True, timeout=30)
+        shots = glob.glob(os.path.join(folder, "*.png"))
+        if len(shots) != 1:
+            raise RuntimeError(f"weston-screenshooter wrote {shots} instead of one picture")
+        os.replace(shots[0], path)
+        os.rmdir(folder)
+        return path
+
+    @staticmethod
+    def pixels_of_colour(path, colour):
+        """How many pixels of the picture have exactly this colour ("#rrggbb")."""
+        out = subprocess.run(["convert", path, "-alpha", "off", "-fill", "black", "+opaque", colour,
+                              "-fill", "white", "-opaque", colour, "-format", "%[fx:round(mean*w*h)]", "info:"],
+                             capture_output=True, text=True, check=True)
+        return int(out.stdout.strip())
 
     @staticmethod
     def colour_count(path):

@@ -30,6 +30,7 @@ START_PATH = "/en/login"
 class Options:
     shell = None
     probe = None
+    package_config = None
     out = None
     keep = False
     namespace = None
@@ -54,7 +55,10 @@ def is_report(kind, **fields):
 
 
 class BedTestCase(unittest.TestCase):
-    """A test that runs the shell on a bed of its own."""
+    """A test that runs the shell on a bed of its own (a Wayland session's when the class
+    sets `wayland`)."""
+
+    wayland = False
 
     def start_bed(self, shell=None, args=(), pages=None, wait_for_window=True, services=()):
         """Starts a bed (and the shell in it, unless shell=False); stopped when the test ends.
@@ -73,7 +77,7 @@ class BedTestCase(unittest.TestCase):
                 with open(path, "w", encoding="utf-8") as f:
                     f.write(text)
             pages = folder
-        bed = Bed(Options.namespace, out, pages=pages, services=services)
+        bed = Bed(Options.namespace, out, pages=pages, services=services, wayland=self.wayland)
         self.addCleanup(bed.stop)
         bed.start()
         if shell is not False:
@@ -109,6 +113,7 @@ def main():
     parser.add_argument("--shell")
     parser.add_argument("--probe")
     parser.add_argument("--out")
+    parser.add_argument("--package-config", help="the CPack configuration of the build under test")
     parser.add_argument("--keep", action="store_true", help="keep output folders of passing tests too")
     options, rest = parser.parse_known_args()
     for name in ("shell", "probe"):
@@ -126,6 +131,7 @@ def main():
     namespace.install_teardown_signals()
     Options.shell = options.shell and os.path.abspath(options.shell)
     Options.probe = options.probe and os.path.abspath(options.probe)
+    Options.package_config = options.package_config and os.path.abspath(options.package_config)
     Options.out = os.path.abspath(options.out or os.environ.get("VELTO_E2E_OUT") or "e2e-out")
     Options.keep = options.keep or os.environ.get("VELTO_E2E_KEEP") == "1"
     Options.namespace = namespace.prepare()

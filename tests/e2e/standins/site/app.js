@@ -28,6 +28,7 @@
     window.bedReport({
       kind: "load", url: location.href, count: count,
       bridge: typeof window.__VELTO_DESKTOP__,
+      visibility: document.visibilityState,
       size: [window.innerWidth, window.innerHeight],
       targets: window.bedTargets()
     });
