@@ -6,6 +6,7 @@
 #include "launch_links.hpp"
 #include "local_scheme.hpp"
 #include "software_gl.hpp"
+#include "web_sandbox.hpp"
 #include "tray_item.hpp"
 #include "web_window.hpp"
 
@@ -110,6 +111,7 @@ class LinuxPlatform final : public Platform {
     if (started_) return;
     started_ = true;
     g_application_hold(G_APPLICATION(application_.get()));
+    linux_backend::enable_web_sandbox();
     linux_backend::register_local_scheme(context_.assets);
     if (hooks_.started) hooks_.started();
   }
