@@ -121,6 +121,24 @@ class Drafts(BedTestCase):
     def test_drafts_come_back_after_sigterm(self):
         self.quit_and_start_again(lambda bed: bed.driver.send_signal(signal.SIGTERM))
 
+    def test_a_store_file_nested_a_million_levels_deep_is_set_aside_at_start(self):
+        bed = self.start_bed(pages={START_PATH: RESTART}, shell=False)
+        path = self.drafts_file(bed)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        deep = '{"drafts": ' + "[" * 1_000_000 + "]" * 1_000_000 + "}"
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(deep)
+        shell = bed.start_shell(testcase.Options.shell)
+        first = bed.reports.wait_for(kind("drafts", start="first"), timeout=30, what="drafts after the deep file")
+        self.assertEqual(["plain", "with id"], [p["subject"] for p in first["data"]["listed"]])
+        self.assertTrue(shell.running())
+        self.assertEqual(["chosen"], [i for i in self.stored_ids(bed) if i == "chosen"])
+        folder = os.path.dirname(path)
+        aside = [n for n in os.listdir(folder) if n.startswith("offline-drafts.json.unreadable-")]
+        self.assertEqual(1, len(aside), os.listdir(folder))
+        with open(os.path.join(folder, aside[0]), encoding="utf-8") as f:
+            self.assertTrue(f.read() == deep, "the deep file is kept as it was")
+
     def test_every_answered_draft_survives_a_kill_at_a_random_moment(self):
         bed = self.start_bed(pages={START_PATH: STREAM}, shell=False)
         answered = kind("answered")

@@ -38,6 +38,21 @@ class Process(BedTestCase):
         bed.driver.click_element("exit", page)
         self.assertEqual(7, bed.shells[0].wait_exit())
 
+    def test_a_restart_does_not_hand_the_start_up_sign_in_link_over_again(self):
+        bed = self.start_bed(args=("velto://auth?code=once",),
+                             pages={"en/login": PAGE, "en/account/index.html": PAGE})
+        page = bed.reports.wait_for(is_load("/en/account/"), what="the service's page after the sign-in")
+        reports_of_the_first_run = bed.reports.count()
+        bed.driver.click_element("restart", page)
+        page = bed.reports.wait_for(is_load(START_PATH), after=reports_of_the_first_run, timeout=60,
+                                    what="the new run to open on the start page")
+        bed.driver.click_element("exit", page)
+        self.assertEqual(7, bed.shells[0].wait_exit())
+        # The new run was started, showed its page and took a click: a link it had been given
+        # would have sent the window to the completion endpoint by then.
+        completions = bed.requests.all(lambda r: r.get("path", "").startswith("/api/auth/desktop/complete"))
+        self.assertEqual(["/api/auth/desktop/complete?code=once"], [r["path"] for r in completions])
+
 
 if __name__ == "__main__":
     testcase.main()

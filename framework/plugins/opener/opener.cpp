@@ -1,6 +1,7 @@
 #include "opener.hpp"
 
 #include "click_links_script.hpp"  // generated from click_links.js
+#include "reveal_path.hpp"
 #include "system_opener.hpp"
 #include "url_scope.hpp"
 
@@ -10,7 +11,9 @@
 
 #include <casement/app.hpp>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace casement::opener {
 
@@ -70,21 +73,29 @@ class OpenerPlugin final : public plugins::NamedPlugin {
     open(std::move(url).value(), call.responder);
   }
 
-  // Opens the folder that holds the item.
+  // Opens the folder that holds the item. Finding it touches the disk, which
+  // can hang (a network mount that is gone), so it runs on a thread of its
+  // own, never on the loop, the worker pool (their tasks are waited for at
+  // exit) or the exit. One reveal at a time: a hung one holds one thread.
   void reveal(CommandCall& call) {
     auto path = string_arg(call, "path");
     if (!path) return call.responder.reject(path.error().message);
-    std::filesystem::path item(path.value());
-    if (!item.is_absolute()) return call.responder.reject("reveal_item_in_dir: path must be absolute");
-    std::error_code error;
-    if (!std::filesystem::exists(item, error)) {
-      return call.responder.reject("reveal_item_in_dir: no such file or folder: " + path.value());
+    if (revealing_->exchange(true)) {
+      return call.responder.reject("reveal_item_in_dir: another item is still being revealed");
     }
-    open(file_uri(item.lexically_normal().parent_path()), call.responder);
+    std::thread([this_app = app_, busy = revealing_, item = std::move(path).value(),
+                 responder = call.responder]() mutable {
+      auto folder = folder_to_reveal(item, downloads_folder());
+      busy->store(false);
+      if (!folder) return responder.reject(folder.error().message);
+      open(this_app, file_uri(folder.value()), std::move(responder));
+    }).detach();
   }
 
-  void open(std::string url, Responder responder) {
-    auto state = app_.lock();
+  void open(std::string url, Responder responder) { open(app_, std::move(url), std::move(responder)); }
+
+  static void open(const std::weak_ptr<detail::AppState>& app, std::string url, Responder responder) {
+    auto state = app.lock();
     if (!state) return responder.reject("the application has ended");
     open_url(AppHandle(state), std::move(url), [responder](Result<void> outcome) { answer(responder, outcome); });
   }
@@ -108,6 +119,8 @@ class OpenerPlugin final : public plugins::NamedPlugin {
 
   bool open_links_on_click_;
   std::weak_ptr<detail::AppState> app_;
+  // Shared with the thread of a reveal, which may outlive the plug-in.
+  std::shared_ptr<std::atomic<bool>> revealing_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace

@@ -39,9 +39,9 @@ void FileStore::read_file_locked() {
     return;
   }
   if (!content.value() || content.value()->empty()) return;
-  auto parsed = json::parse(*content.value(), nullptr, false);
-  if (parsed.is_object()) {
-    map_ = std::move(parsed);
+  auto parsed = parse_file_text(*content.value());
+  if (parsed) {
+    map_ = std::move(*parsed);
   } else {
     file_unreadable_ = true;
   }
@@ -75,6 +75,7 @@ void FileStore::set(std::string key, json value) {
     text = ValueText::encode(value, known ? &*old_value : nullptr, known ? &old_text->second : nullptr);
     map_[key] = std::move(value);
     texts_.insert_or_assign(key, text);
+    ++changes_;
   }
   changed(key, &text);
 }
@@ -86,6 +87,7 @@ bool FileStore::erase(std::string_view key) {
     if (found == map_.end()) return false;
     map_.erase(found);
     if (auto text = texts_.find(key); text != texts_.end()) texts_.erase(text);
+    ++changes_;
   }
   changed(std::string(key), nullptr);
   return true;
@@ -97,6 +99,7 @@ void FileStore::clear() {
     std::lock_guard lock(mutex_);
     map_ = json::object();
     texts_.clear();
+    ++changes_;
   }
   for (const auto& key : removed) changed(key, nullptr);
 }
@@ -128,9 +131,19 @@ std::size_t FileStore::length() const {
   return map_.size();
 }
 
-void FileStore::reload() {
+// Changes not yet written are written first (they would be within the write
+// delay anyway), so that reading the file back loses nothing; when that write
+// fails, the map stays as it is. Both locks are held throughout, so that no
+// change slips in between the write and the read.
+Result<void> FileStore::reload() {
+  std::lock_guard write_lock(write_mutex_);
   std::lock_guard lock(mutex_);
+  if (changes_ != written_changes_) {
+    auto written = write_text_locked(file_text_locked(), changes_);
+    if (!written) return written.error();
+  }
   read_file_locked();
+  return {};
 }
 
 // Announces the change (value_text null: the key is gone) and asks for a
@@ -176,19 +189,27 @@ FileText FileStore::file_text_locked() {
 Result<void> FileStore::write() {
   std::lock_guard write_lock(write_mutex_);
   FileText text;
-  bool set_aside_first = false;
+  std::uint64_t changes = 0;
   {
     std::lock_guard lock(mutex_);
     text = file_text_locked();
-    set_aside_first = file_unreadable_;
+    changes = changes_;
   }
-  if (set_aside_first) {
-    auto moved = move_aside(*fs_, path_, utc_stamp());
-    if (!moved) return moved.error();
-    std::lock_guard lock(mutex_);
-    file_unreadable_ = false;
+  return write_text_locked(text, changes);
+}
+
+// An unreadable file is kept beside the store's before the new text replaces
+// it; the store's file is there at every moment. The caller holds write_mutex_.
+Result<void> FileStore::write_text_locked(const FileText& text, std::uint64_t changes) {
+  if (file_unreadable_) {
+    auto kept = keep_aside(*fs_, path_, utc_stamp());
+    if (!kept) return kept.error();
   }
-  return write_file_durably(*fs_, path_, text.pieces);
+  auto written = write_file_durably(*fs_, path_, text.pieces);
+  if (!written) return written;
+  file_unreadable_ = false;
+  written_changes_ = changes;
+  return {};
 }
 
 Result<std::string> FileStore::set_aside() {

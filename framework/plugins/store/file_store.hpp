@@ -26,8 +26,8 @@ inline constexpr auto write_delay = std::chrono::milliseconds(100);
 class FileStore final : public Store, public std::enable_shared_from_this<FileStore> {
  public:
   // Reads the file. A missing file gives an empty store; so does one that
-  // cannot be read or is not a JSON object, which is then set aside (see
-  // move_aside) before the first write replaces it.
+  // cannot be read, is not a JSON object or nests deeper than max_file_depth,
+  // which is then kept aside (see keep_aside) when the first write replaces it.
   static std::shared_ptr<FileStore> open(std::string path, std::uint64_t resource_id, std::shared_ptr<FileSystem> fs,
                                          std::shared_ptr<WriteScheduler> scheduler, ChangeAnnouncer announce);
 
@@ -47,8 +47,9 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
   nlohmann::json values() const;
   nlohmann::json entries() const;
   std::size_t length() const;
-  // Reads the file again, replacing the map.
-  void reload();
+  // Reads the file again, replacing the map. Changes not yet written are
+  // written first; when that fails, nothing is read and the map is kept.
+  Result<void> reload();
 
   // Writes the whole map now (used by save, the delayed write and the exit write).
   Result<void> write();
@@ -61,6 +62,8 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
   void read_file_locked();
   // The file's text as the map stands; the caller holds mutex_.
   FileText file_text_locked();
+  // Writes `text`, the map after `changes` changes; the caller holds write_mutex_.
+  Result<void> write_text_locked(const FileText& text, std::uint64_t changes);
   void changed(const std::string& key, const ValueText* value_text);
 
   const std::string path_;
@@ -72,9 +75,12 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
   mutable std::mutex mutex_;
   nlohmann::json map_ = nlohmann::json::object();
   MapText texts_;  // the encoded values of map_ (those encoded so far)
-  bool file_unreadable_ = false;  // the file on disk must be set aside before it is replaced
+  std::uint64_t changes_ = 0;  // changes made to map_ since it was read
 
   std::mutex write_mutex_;  // one write at a time, in the order of their snapshots
+  // Guarded by write_mutex_ (and by mutex_ too where the file is read):
+  bool file_unreadable_ = false;  // the file on disk must be set aside before it is replaced
+  std::uint64_t written_changes_ = 0;  // changes_ as the file last written has them
 };
 
 }  // namespace casement::store

@@ -9,6 +9,8 @@
 
 #include "store_plugin.hpp"
 
+#include "store_text.hpp"
+
 #include <casement/async_runtime.hpp>
 
 #include <array>
@@ -110,6 +112,12 @@ void StorePlugin::run_command(CommandCall& call) {
     if (!key) return responder.reject(key.error().message);
     if (name == "set") {
       auto value = call.args.find("value");
+      // The file's writer recurses once a level: a value it could not write
+      // is refused here, before it reaches the store.
+      if (value != call.args.end() && nested_deeper_than(*value, max_value_depth)) {
+        return responder.reject(invalid(call, "value", "a value nested at most " + std::to_string(max_value_depth) +
+                                                           " levels deep"));
+      }
       store->set(key.value(), value == call.args.end() ? json(nullptr) : *value);
       return responder.resolve(nullptr);
     }
@@ -132,7 +140,8 @@ void StorePlugin::run_command(CommandCall& call) {
   // disk never holds up the thread that delivers calls.
   if (name == "reload") {
     return spawn([store, responder]() mutable {
-      store->reload();
+      auto reloaded = store->reload();
+      if (!reloaded) return responder.reject(reloaded.error().message);
       responder.resolve(nullptr);
     });
   }

@@ -96,6 +96,11 @@ std::string aside_name(const std::string& path, std::string_view stamp, int atte
 
 constexpr int aside_attempts = 100;
 
+// link's errors for a file system (or mount) that has no hard links.
+bool links_unsupported(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EXDEV;
+}
+
 }  // namespace
 
 std::string folder_of(const std::string& path) {
@@ -160,24 +165,35 @@ Result<void> write_file_durably(FileSystem& fs, const std::string& path, const s
   return sync_folder(fs, folder);
 }
 
-Result<std::string> move_aside(FileSystem& fs, const std::string& path, std::string_view stamp) {
+Result<std::string> keep_aside(FileSystem& fs, const std::string& path, std::string_view stamp) {
+  const std::string folder = folder_of(path);
   for (int attempt = 1; attempt <= aside_attempts; ++attempt) {
     std::string name = aside_name(path, stamp, attempt);
     // link fails on an existing name where rename would replace it.
-    if (fs.link(path.c_str(), name.c_str()) != 0) {
-      int error = errno;
-      if (error == EEXIST) continue;
-      if (error == ENOENT) return std::string();
-      return Error{system_error("cannot set aside", path, error)};
+    if (fs.link(path.c_str(), name.c_str()) == 0) {
+      if (auto synced = sync_folder(fs, folder); !synced) return synced.error();
+      return name;
     }
-    if (fs.unlink(path.c_str()) != 0) {
-      int error = errno;
-      if (error != ENOENT) return Error{system_error("cannot set aside", path, error)};
-    }
-    if (auto synced = sync_folder(fs, folder_of(path)); !synced) return synced.error();
+    int error = errno;
+    if (error == EEXIST) continue;
+    if (error == ENOENT) return std::string();
+    if (!links_unsupported(error)) return Error{system_error("cannot set aside", path, error)};
+    // No hard links here: copy the bytes instead.
+    auto content = read_file(fs, path);
+    if (!content) return Error{"cannot set aside " + path + ": " + content.error().message};
+    if (!content.value()) return std::string();
+    error = write_new_file(fs, name, {*content.value()});
+    if (error == EEXIST) continue;
+    if (error != 0) return Error{system_error("cannot set aside", path, error)};
+    if (auto synced = sync_folder(fs, folder); !synced) return synced.error();
     return name;
   }
   return Error{"cannot set aside " + path + ": every name is taken"};
+}
+
+bool is_own_file_name(std::string_view file_name) {
+  constexpr std::string_view temporary = ".tmp", kept = ".unreadable-";
+  return file_name.ends_with(temporary) || file_name.find(kept) != std::string_view::npos;
 }
 
 Result<std::string> write_aside(FileSystem& fs, const std::string& path, std::string_view stamp,

@@ -26,11 +26,18 @@ Result<void> create_folders(FileSystem& fs, const std::string& folder);
 Result<void> write_file_durably(FileSystem& fs, const std::string& path, const std::vector<std::string_view>& pieces);
 
 // "<path>.unreadable-<stamp>", with "-2", "-3", ... added when that name is taken.
-// Moves the file there; returns the new name, or an empty one when the file
-// no longer exists.
-Result<std::string> move_aside(FileSystem& fs, const std::string& path, std::string_view stamp);
+// Keeps the file's content under that name, leaving the file itself in
+// place for its replacement to be renamed over it: a hard link where the file
+// system has them, else a durable copy. Returns the new name, or an empty one
+// when the file no longer exists.
+Result<std::string> keep_aside(FileSystem& fs, const std::string& path, std::string_view stamp);
 
-// Writes `bytes` durably to a new file beside `path`, named as move_aside does.
+// Whether `file_name` (the last part of a path) is one the store gives its
+// own files beside a store file: the temporary "<name>.tmp" and the kept
+// "<name>.unreadable-<stamp>". No store may have such a name.
+bool is_own_file_name(std::string_view file_name);
+
+// Writes `bytes` durably to a new file beside `path`, named as keep_aside does.
 Result<std::string> write_aside(FileSystem& fs, const std::string& path, std::string_view stamp,
                                 const std::vector<std::string_view>& pieces);
 

@@ -1,6 +1,7 @@
 #include "store_plugin.hpp"
 
 #include "data_folder.hpp"
+#include "store_files.hpp"
 
 #include "../../src/core/app_state.hpp"
 
@@ -27,6 +28,10 @@ StorePlugin::~StorePlugin() { scheduler_->stop(); }
 
 Result<std::string> StorePlugin::resolve(const AppHandle& app, std::string_view name) const {
   if (name.empty()) return Error{"the store file name is empty"};
+  if (is_own_file_name(name.substr(name.find_last_of('/') + 1))) {
+    return Error{"the store file name " + std::string(name) +
+                 " is one the store keeps for its own files (ending in .tmp or holding .unreadable-)"};
+  }
   if (name.front() == '/') return std::string(name);
   const std::string& identifier = app.context().config.identifier;
   if (identifier.empty() || identifier.find('/') != std::string::npos || identifier == "." || identifier == "..") {

@@ -7,13 +7,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace casement::store {
+
+// How deep a store file may nest (the map itself is the first level). The
+// file's writer and every copy or comparison of a value recurse once a
+// level, so deeper text is not taken in at all.
+inline constexpr std::size_t max_file_depth = 256;
+// A value nests one level less than the file that holds it.
+inline constexpr std::size_t max_value_depth = max_file_depth - 1;
+
+// The map a store file's text holds; nothing when the text is not a JSON
+// object or nests deeper than max_file_depth.
+std::optional<nlohmann::json> parse_file_text(std::string_view text);
+
+// Whether `value` nests deeper than `limit` levels (a scalar is 0 levels,
+// [] and [1] are 1). Walks the value without recursing.
+bool nested_deeper_than(const nlohmann::json& value, std::size_t limit);
 
 class ValueText {
  public:

@@ -40,6 +40,13 @@ bool table_admits(const AccessTable& table, std::string_view command, const Pars
 
 bool is_plugin_command(std::string_view command) { return command.starts_with("plugin:"); }
 
+std::size_t Gate::cached_bytes() const {
+  std::lock_guard lock(mutex_);
+  std::size_t bytes = 0;
+  for (const auto& [key, admitted] : decisions_) bytes += key.size();
+  return bytes;
+}
+
 bool Gate::admits(std::string_view command, const Caller& caller) const {
   const auto* remote = std::get_if<RemotePage>(&caller.page);
   std::string key(command);
@@ -49,8 +56,11 @@ bool Gate::admits(std::string_view command, const Caller& caller) const {
     if (auto found = decisions_.find(key); found != decisions_.end()) return found->second;
   }
   bool admitted = decide(command, caller);
+  // A page decides how long its address is; a long one is decided again at
+  // every call rather than kept.
+  if (key.size() > max_cached_key) return admitted;
   std::lock_guard lock(mutex_);
-  if (decisions_.size() >= 1024) decisions_.clear();
+  if (decisions_.size() >= max_cached_decisions) decisions_.clear();
   decisions_.emplace(std::move(key), admitted);
   return admitted;
 }

@@ -28,6 +28,12 @@ class Gate {
   // callers of any capability.
   bool admits(std::string_view command, const Caller& caller) const;
 
+  // The decisions kept: at most max_cached_decisions, each of a command and
+  // caller that together take at most max_cached_key bytes.
+  static constexpr std::size_t max_cached_decisions = 1024;
+  static constexpr std::size_t max_cached_key = 4096;
+  std::size_t cached_bytes() const;
+
  private:
   bool decide(std::string_view command, const Caller& caller) const;
 

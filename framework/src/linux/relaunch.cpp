@@ -1,10 +1,11 @@
 // Re-running the program after it ends: the same executable (even if its
-// file was replaced meanwhile) with the arguments of this run.
+// file was replaced meanwhile) with the options of this run.
 
 #include "../../plugins/process/relaunch.hpp"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,7 +33,7 @@ std::vector<std::string> own_arguments() {
 }
 
 void relaunch() {
-  auto arguments = own_arguments();
+  auto arguments = relaunch_arguments(own_arguments());
   if (arguments.empty()) return;
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
@@ -43,6 +44,14 @@ void relaunch() {
 }
 
 }  // namespace
+
+std::vector<std::string> relaunch_arguments(std::vector<std::string> arguments) {
+  if (arguments.empty()) return arguments;
+  arguments.erase(std::remove_if(arguments.begin() + 1, arguments.end(),
+                                 [](const std::string& argument) { return !argument.starts_with("-"); }),
+                  arguments.end());
+  return arguments;
+}
 
 void relaunch_at_exit() {
   static std::once_flag registered;

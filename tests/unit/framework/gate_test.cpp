@@ -89,6 +89,20 @@ TEST(Gate, KeptDecisionsStayWithTheirCaller) {
   }
 }
 
+// A page chooses how long its address is: a multi-megabyte one is decided
+// as any other, every time, and never kept.
+TEST(Gate, KeepsNoDecisionForAMultiMegabyteAddress) {
+  casement::detail::Gate gate(context().access);
+  const std::string padding(4 << 20, 'a');
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_TRUE(gate.admits(listen, {"main", "main", at("https://velto.test/" + padding)}));
+    EXPECT_FALSE(gate.admits(listen, {"main", "main", at("https://xvelto.test/" + padding)}));
+  }
+  EXPECT_LT(gate.cached_bytes(), 2 * casement::detail::Gate::max_cached_key);
+  EXPECT_TRUE(gate.admits(listen, {"main", "main", at("https://velto.test/x")}));
+  EXPECT_GT(gate.cached_bytes(), 0u) << "short addresses are kept";
+}
+
 TEST(AllowTable, HoldsEveryGrantedCommandWithItsFiveCallers) {
   const auto& allow = context().access.allow;
   EXPECT_EQ(allow.size(), 133u);

@@ -286,8 +286,15 @@ TEST(StoreWriteFailure, AFolderThatCannotBeCreatedFailsTheSaveUntilItCan) {
   EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"k", 1}}));
 }
 
+// A file nested a million levels deep, and one just past the store's limit
+// (the map is the first level); the writer would recurse once a level.
+std::string nested(std::size_t levels) {
+  return "{\"drafts\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+}
+
 TEST(StoreUnreadableFile, ReadsAsEmptyAndIsSetAsideBeforeTheFirstWrite) {
-  for (std::string content : {"{\"drafts\": [", "[1, 2]", "\xff\xfe"}) {
+  for (std::string content : {std::string("{\"drafts\": ["), std::string("[1, 2]"), std::string("\xff\xfe"),
+                              nested(1'000'000), nested(casement::store::max_file_depth + 1)}) {
     TestApp test;
     write_text(test.file("data.json"), content);
     auto store = open_store(test);
@@ -296,12 +303,99 @@ TEST(StoreUnreadableFile, ReadsAsEmptyAndIsSetAsideBeforeTheFirstWrite) {
     store->set("k", 1);
     ASSERT_TRUE(store->save().ok());
     auto aside = files_starting(test.folder(), "data.json.unreadable-");
-    ASSERT_EQ(aside.size(), 1u) << content;
+    ASSERT_EQ(aside.size(), 1u) << content.substr(0, 40);
     EXPECT_EQ(read_text(aside[0]), content);
     EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"k", 1}}));
     ASSERT_TRUE(store->save().ok());
     EXPECT_EQ(files_starting(test.folder(), "data.json.unreadable-").size(), 1u) << "set aside once";
   }
+}
+
+TEST(StoreUnreadableFile, AFileAtTheDepthLimitIsReadAndWrittenBack) {
+  TestApp test;
+  const std::string content = nested(casement::store::max_file_depth);
+  write_text(test.file("data.json"), content);
+  auto store = open_store(test);
+  ASSERT_TRUE(store->get("drafts").has_value());
+  ASSERT_TRUE(store->save().ok());
+  EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json::parse(content));
+  EXPECT_EQ(files_starting(test.folder(), "data.json.unreadable-").size(), 0u);
+}
+
+// The real calls, each logged; after every call the store's file is checked
+// to be there. Without hard links, link fails as on such a file system.
+class WatchedFileSystem : public casement::store::FileSystem {
+ public:
+  explicit WatchedFileSystem(bool links) : links_(links) {}
+  std::string watched;  // the path to watch, once set
+  std::vector<std::string> calls;
+  int missing_after = 0;  // calls after which the watched file was gone
+
+  int open(const char* path, int flags, unsigned mode) override { return log("open", path, FileSystem::open(path, flags, mode)); }
+  int rename(const char* from, const char* to) override { return log("rename", to, FileSystem::rename(from, to)); }
+  int link(const char* from, const char* to) override {
+    if (!links_) {
+      errno = EPERM;
+      return log("link", to, -1);
+    }
+    return log("link", to, FileSystem::link(from, to));
+  }
+  int unlink(const char* path) override { return log("unlink", path, FileSystem::unlink(path)); }
+
+ private:
+  int log(const char* call, const char* path, int result) {
+    if (watched.empty()) return result;
+    calls.push_back(std::string(call) + " " + path);
+    if (!std::filesystem::exists(watched)) ++missing_after;
+    return result;
+  }
+  bool links_;
+};
+
+TEST(StoreUnreadableFile, IsKeptAsideWithTheStoreFileInPlaceThroughout) {
+  for (bool links : {true, false}) {
+    SCOPED_TRACE(links ? "hard links" : "no hard links");
+    auto fs = std::make_shared<WatchedFileSystem>(links);
+    TestApp test(fs);
+    write_text(test.file("data.json"), "[\"unreadable\"]");
+    auto store = open_store(test);
+    fs->watched = test.file("data.json");
+    store->set("k", 1);
+    ASSERT_TRUE(store->save().ok());
+    EXPECT_EQ(fs->missing_after, 0) << testing::PrintToString(fs->calls);
+    for (const auto& call : fs->calls) EXPECT_NE(call, "unlink " + test.file("data.json"));
+    auto aside = files_starting(test.folder(), "data.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_text(aside[0]), "[\"unreadable\"]");
+    EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"k", 1}}));
+  }
+}
+
+TEST(StoreReload, WritesChangesNotYetWrittenBeforeReadingTheFile) {
+  auto fs = std::make_shared<FailingFileSystem>();
+  TestApp test(fs);
+  auto store = std::dynamic_pointer_cast<casement::store::FileStore>(open_store(test));
+  ASSERT_TRUE(store);
+  store->set("k", "unwritten");
+  ASSERT_TRUE(store->reload().ok());
+  EXPECT_EQ(store->get("k"), json("unwritten"));
+  EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"k", "unwritten"}}));
+
+  // Nothing pending: the file's own changes are read.
+  write_text(test.file("data.json"), R"({"k": "outside"})");
+  ASSERT_TRUE(store->reload().ok());
+  EXPECT_EQ(store->get("k"), json("outside"));
+
+  // A write that fails keeps the map and says why.
+  fs->write_error = ENOSPC;
+  store->set("k", "kept");
+  auto reloaded = store->reload();
+  ASSERT_FALSE(reloaded.ok());
+  EXPECT_NE(reloaded.error().message.find(std::strerror(ENOSPC)), std::string::npos) << reloaded.error().message;
+  EXPECT_EQ(store->get("k"), json("kept"));
+  fs->heal();
+  ASSERT_TRUE(store->reload().ok());
+  EXPECT_EQ(store->get("k"), json("kept"));
 }
 
 TEST(StoreSetAside, KeepsTheCurrentContentInANewFileBesideEachTime) {
@@ -366,7 +460,10 @@ TEST(StorePageCommands, ReachTheSameStoreAsNativeCode) {
 
   native->set("unsaved", true);
   EXPECT_TRUE(call(test, "reload", id).ok);
-  EXPECT_EQ(native->get("unsaved"), std::nullopt) << "reload reads the file again";
+  EXPECT_EQ(native->get("unsaved"), json(true)) << "a change not yet written is written, not dropped";
+  write_text(test.file("data.json"), R"({"outside": 1})");
+  EXPECT_TRUE(call(test, "reload", id).ok);
+  EXPECT_EQ(call(test, "keys", id).value, json({"outside"})) << "reload reads the file again";
   EXPECT_TRUE(call(test, "clear", id).ok);
   EXPECT_EQ(call(test, "length", id).value, 0);
 }
@@ -384,6 +481,29 @@ TEST(StorePageCommands, RefuseFileNamesOutsideTheDataFolderAndBadArguments) {
   EXPECT_EQ(call(test, "get", {{"rid", 99}, {"key", "k"}}).value, "no store has the resource id 99");
   EXPECT_EQ(call(test, "get", {{"rid", "1"}, {"key", "k"}}).value,
             "invalid args `rid` for command `get`: expected a resource id");
+  for (const char* path : {"data.json.tmp", "a/b.tmp", "data.json.unreadable-20261215T101500Z"}) {
+    auto answer = call(test, "create_store", {{"path", path}});
+    EXPECT_FALSE(answer.ok) << path;
+    EXPECT_NE(answer.value.get<std::string>().find("the store keeps for its own files"), std::string::npos)
+        << answer.value;
+    EXPECT_FALSE(call(test, "get_store", {{"path", path}}).ok) << path;
+  }
+  EXPECT_TRUE(call(test, "create_store", {{"path", "data.tmp.json"}}).ok);
+
+  auto rid = call(test, "create_store", {{"path", "data.json"}}).value;
+  json deep = nullptr;
+  for (std::size_t i = 0; i < casement::store::max_value_depth; ++i) deep = json::array({std::move(deep)});
+  EXPECT_TRUE(call(test, "set", {{"rid", rid}, {"key", "deep"}, {"value", deep}}).ok) << "at the limit";
+  deep = json::array({std::move(deep)});
+  auto refused = call(test, "set", {{"rid", rid}, {"key", "deeper"}, {"value", deep}});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "invalid args `value` for command `set`: expected a value nested at most " +
+                               std::to_string(casement::store::max_value_depth) + " levels deep");
+  EXPECT_EQ(call(test, "has", {{"rid", rid}, {"key", "deeper"}}).value, false);
+  EXPECT_TRUE(call(test, "save", {{"rid", rid}}).ok);
+  EXPECT_TRUE(call(test, "reload", {{"rid", rid}}).ok);
+  EXPECT_EQ(call(test, "has", {{"rid", rid}, {"key", "deep"}}).value, true) << "the deepest value reads back";
+
   casement::CommandCall unknown{"drop", json::object(), "main", casement::LocalPage{},
                                 casement::Responder([](bool, json) {})};
   EXPECT_FALSE(test.plugin().handle(unknown));
