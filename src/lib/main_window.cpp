@@ -25,6 +25,7 @@ casement::Result<casement::Window> create_main_window(casement::AppHandle& app, 
       .initialization_script(page_bridge_script(application_title), casement::ScriptFrames::main_frame_only)
       .on_navigation([app](const casement::url::Url& url) { return handle_main_window_navigation(app, url); })
       .navigation_hosts({std::string(service_host()), "*." + std::string(service_host())})
+      .download_hosts({std::string(service_host()), "*." + std::string(service_host())})
       .build();
 }
 

@@ -95,6 +95,12 @@ class WindowBuilder {
   // of these hosts reaches the hook when its response arrives. Without
   // hosts, every top-frame load is decided at its response.
   WindowBuilder& navigation_hosts(std::vector<std::string> hosts);
+  // Hosts (as for navigation_hosts) whose pages, as the window's top
+  // document, may save downloads to the user's download folder: what they
+  // serve, and the blob: and data: URLs they make. Downloads started by
+  // frames inside a page, by pages of other hosts, or in a window without
+  // download hosts are refused.
+  WindowBuilder& download_hosts(std::vector<std::string> hosts);
 
   Result<Window> build();
 

@@ -45,6 +45,8 @@ struct WindowSpec {
   std::function<bool(std::string_view url)> decide_navigation;
   // Hosts whose top-frame loads may be requested before the decision.
   std::vector<std::string> navigation_hosts;
+  // Hosts whose pages in this window may save downloads; none: no downloads.
+  std::vector<std::string> download_hosts;
   std::function<void(WindowEvent&)> on_event;
   // Bridge messages of the top document; none: the window has no bridge.
   std::function<void(PageRequest)> on_page_message;

@@ -2,6 +2,7 @@
 // activation (or link hand-over) of the primary instance starts the app.
 
 #include "../core/platform.hpp"
+#include "downloads.hpp"
 #include "gobject.hpp"
 #include "launch_links.hpp"
 #include "local_scheme.hpp"
@@ -111,6 +112,7 @@ class LinuxPlatform final : public Platform {
     started_ = true;
     g_application_hold(G_APPLICATION(application_.get()));
     linux_backend::register_local_scheme(context_.assets);
+    linux_backend::handle_downloads({context_.config.product_name, context_.config.identifier + ".desktop"});
     if (hooks_.started) hooks_.started();
   }
 

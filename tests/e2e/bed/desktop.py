@@ -16,6 +16,8 @@ SHARED_DATA = ("glib-2.0", "icons", "mime", "themes", "X11", "gtk-3.0")
 # Variables that may pass from the caller into the bed (sanitizer settings, locale).
 PASSED_THROUGH = ("PATH", "LANG", "LC_ALL", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 URL_SCHEMES = ("http", "https", "mailto", "tel")
+# Content types the recorder opens too: a folder the shell shows ("show in folder").
+RECORDED_TYPES = ("inode/directory",)
 
 OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -140,7 +142,7 @@ def _desktop_quote(arg):
 
 
 def register_recorder(env, opened_log):
-    """Makes a recorder the default handler of http, https, mailto and tel URLs.
+    """Makes a recorder the default handler of http, https, mailto and tel URLs, and of folders.
 
     Whatever the shell hands to the system to open ends up as a line in `opened_log`."""
     apps = os.path.join(env["XDG_DATA_HOME"], "applications")
@@ -151,7 +153,8 @@ def register_recorder(env, opened_log):
     with open(os.path.join(apps, name), "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\n"
                 f"Exec={exec_line}\n"
-                "MimeType=" + "".join(f"x-scheme-handler/{s};" for s in URL_SCHEMES) + "\n")
+                "MimeType=" + "".join(f"x-scheme-handler/{s};" for s in URL_SCHEMES) +
+                "".join(f"{t};" for t in RECORDED_TYPES) + "\n")
     subprocess.run(["update-desktop-database", apps], env=env, check=True)
-    subprocess.run(["xdg-mime", "default", name, *(f"x-scheme-handler/{s}" for s in URL_SCHEMES)],
-                   env=env, check=True)
+    subprocess.run(["xdg-mime", "default", name, *(f"x-scheme-handler/{s}" for s in URL_SCHEMES),
+                    *RECORDED_TYPES], env=env, check=True)
