@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Files into the page and pages onto paper: <input type=file> through the desktop portal's file
-chooser, and window.print() and Ctrl+P through the print dialog, whose "Print to File" makes a PDF."""
+"""Files into the page and pages onto paper: <input type=file> through the desktop's file chooser
+(the toolkit's dialog here: the bed runs no portal), and window.print() and Ctrl+P through the print
+dialog, whose "Print to File" makes a PDF."""
 import glob
 import os
 import subprocess
@@ -27,38 +28,40 @@ document.querySelectorAll("input").forEach(function (input) {
 
 
 class Uploads(BedTestCase):
-    def test_chosen_files_reach_the_page_through_the_portal(self):
-        bed = self.start_bed(shell=False, pages={"en/login": PAGE},
-                             services=["--services", "notifications,tray,portal"])
-        bed.env["GTK_USE_PORTAL"] = "1"  # the toolkit asks the portal, as in a sandboxed desktop
-        bed.start_shell(testcase.Options.shell)
-        bed.driver.wait_for_window()
-        start = bed.reports.wait_for(is_load(START_PATH), 60, f"{START_PATH} to load")
-        folder = os.path.join(bed.env["HOME"], "Documents")
+    def choose(self, bed, title, path, select_all=False):
+        """Answers the toolkit's file chooser as a person would: the location typed, then Return."""
+        dialog = wait_until(lambda: bed.run_tool("xdotool", "search", "--name", f"^{title}$", check=False).split(),
+                            30, f"the file chooser ({title}) to open")[-1]
+        time.sleep(1)
+        bed.run_tool("xdotool", "windowactivate", "--sync", dialog, check=False)
+        bed.driver.key("ctrl+l")
+        bed.driver.type_text(path)
+        time.sleep(1)  # the entry completes what was typed before it takes Return
+        bed.driver.key("Return")
+        if select_all:  # the location was the folder: now every file in it
+            time.sleep(1)
+            bed.driver.key("ctrl+a")
+            bed.driver.key("Return")
+
+    def test_chosen_files_reach_the_page(self):
+        bed = self.start_bed(pages={"en/login": PAGE})
+        start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
+        folder = os.path.join(bed.env["HOME"], "Attachments")
         os.makedirs(folder)
         files = {"letter.txt": "Dear Ada,\n", "notes ü.txt": "second file\n"}
         for name, text in files.items():
             with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
                 f.write(text)
-        answer = os.path.join(bed.out, "file-chooser-answer")
-        chooser = bed.record("file-chooser")
 
-        with open(answer, "w") as f:
-            f.write(os.path.join(folder, "letter.txt") + "\n")
         bed.driver.click_element("single", start)
+        self.choose(bed, "Choose a File", os.path.join(folder, "letter.txt"))
         single = bed.reports.wait_for(is_report("files", input="single"), 30, "the chosen file to reach the page")
         self.assertEqual([{"name": "letter.txt", "size": 10, "text": "Dear Ada,\n"}], single["data"]["files"])
-        request = chooser.all()[-1]
-        self.assertFalse(request["options"].get("multiple", False))
-        self.assertTrue(request["options"].get("filters"), "the input's accept types go to the chooser")
 
-        with open(answer, "w") as f:
-            f.write("".join(os.path.join(folder, name) + "\n" for name in files))
         bed.driver.click_element("multiple", start)
+        self.choose(bed, "Choose Files", folder + "/", select_all=True)
         several = bed.reports.wait_for(is_report("files", input="multiple"), 30, "the chosen files to reach the page")
-        self.assertEqual(sorted((name, text) for name, text in files.items()),
-                         sorted((f["name"], f["text"]) for f in several["data"]["files"]))
-        self.assertTrue(chooser.all()[-1]["options"].get("multiple"))
+        self.assertEqual(sorted(files.items()), sorted((f["name"], f["text"]) for f in several["data"]["files"]))
 
 
 class Printing(BedTestCase):

@@ -12,7 +12,6 @@ Output folder (all JSON lines, one record a line, each with a "time"):
   tray.jsonl           tray items registered, their properties and menu layouts
   opened.jsonl         URLs the shell handed to the system to open (folders too)
   launcher.jsonl       launcher entry progress signals (com.canonical.Unity.LauncherEntry Update)
-  file-chooser.jsonl   requests to the portal's file chooser (with --services ...,portal)
   shell.jsonl          each shell process: start, exit status and standard error
   shell-N.stderr/.stdout, logs/ (the bed's own programs), screenshots/
 """
@@ -28,7 +27,7 @@ from .waits import JsonLines, wait_until
 
 STANDINS = desktop.STANDINS
 PYTHON = desktop.PYTHON
-RECORDS = ("requests", "reports", "auth", "notifications", "tray", "opened", "shell", "launcher", "file-chooser")
+RECORDS = ("requests", "reports", "auth", "notifications", "tray", "opened", "shell", "launcher")
 
 
 class Shell:

@@ -14,7 +14,6 @@ import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
-import file_chooser_portal
 import launcher_watcher
 import notifications
 import tray_watcher
@@ -25,7 +24,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--services", default="notifications,tray,launcher",
                         help="which to run: notifications, tray, launcher (a dock that records launcher "
-                             "progress), portal (the portal's file chooser; comma-separated; empty for none)")
+                             "progress; comma-separated; empty for none)")
     parser.add_argument("--hang-notifications", action="store_true",
                         help="the notification server takes Notify calls and never answers them")
     args = parser.parse_args()
@@ -43,10 +42,6 @@ def main():
         names.append(dbus.service.BusName(tray_watcher.NAME, bus, do_not_queue=True))
     if "launcher" in services:
         launcher_watcher.watch(bus, os.path.join(args.out, "launcher.jsonl"))
-    if "portal" in services:
-        objects.append(file_chooser_portal.FileChooser(bus, os.path.join(args.out, "file-chooser.jsonl"),
-                                                       os.path.join(args.out, "file-chooser-answer")))
-        names.append(dbus.service.BusName(file_chooser_portal.NAME, bus, do_not_queue=True))
     loop = GLib.MainLoop()
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: loop.quit() or False)
     print("ready", flush=True)
