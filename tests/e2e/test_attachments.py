@@ -104,5 +104,24 @@ class Printing(BedTestCase):
         self.assertEqual(1, bed.reports.count(is_load(START_PATH)))
 
 
+CLIPBOARD = """<!doctype html><script src="/static/app.js"></script>
+<style>textarea {display: block; margin: 8px; width: 300px; height: 60px}</style>
+<textarea id="source">text copied from the page</textarea>
+<textarea id="target" oninput="bedReport({kind: 'pasted', value: this.value})"></textarea>"""
+
+
+class Clipboard(BedTestCase):
+    def test_text_copied_in_the_page_pastes_back(self):
+        bed = self.start_bed(pages={"en/login": CLIPBOARD})
+        start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
+        bed.driver.click_element("source", start)
+        bed.driver.key("ctrl+a")
+        bed.driver.key("ctrl+c")
+        bed.driver.click_element("target", start)
+        bed.driver.key("ctrl+v")
+        pasted = bed.reports.wait_for(is_report("pasted"), 20, "the paste to reach the page")
+        self.assertEqual("text copied from the page", pasted["data"]["value"])
+
+
 if __name__ == "__main__":
     testcase.main()
