@@ -7,7 +7,7 @@ import os
 import subprocess
 import time
 
-from bed import testcase
+from bed import desktop, testcase
 from bed.testcase import START_PATH, BedTestCase, is_load, is_report
 from bed.waits import wait_until
 
@@ -107,7 +107,11 @@ class Printing(BedTestCase):
 CLIPBOARD = """<!doctype html><script src="/static/app.js"></script>
 <style>textarea {display: block; margin: 8px; width: 300px; height: 60px}</style>
 <textarea id="source">text copied from the page</textarea>
-<textarea id="target" oninput="bedReport({kind: 'pasted', value: this.value})"></textarea>"""
+<textarea id="target" oninput="bedReport({kind: 'pasted', value: this.value})"></textarea>
+<div id="editor" contenteditable="true" style="width: 300px; height: 60px; border: 1px solid"
+     oninput="var img = this.querySelector('img'); if (img) img.decode().then(function () {
+       bedReport({kind: 'image', src: img.src.slice(0, 30), width: img.naturalWidth, height: img.naturalHeight}); });"
+></div>"""
 
 
 class Clipboard(BedTestCase):
@@ -121,6 +125,15 @@ class Clipboard(BedTestCase):
         bed.driver.key("ctrl+v")
         pasted = bed.reports.wait_for(is_report("pasted"), 20, "the paste to reach the page")
         self.assertEqual("text copied from the page", pasted["data"]["value"])
+
+    def test_an_image_on_the_clipboard_pastes_into_an_editor(self):
+        bed = self.start_bed(pages={"en/login": CLIPBOARD})
+        start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
+        bed._start_ready("clipboard", [desktop.PYTHON, os.path.join(desktop.STANDINS, "clipboard_image.py"), "7", "5"])
+        bed.driver.click_element("editor", start)
+        bed.driver.key("ctrl+v")
+        image = bed.reports.wait_for(is_report("image"), 20, "the pasted image to reach the editor")["data"]
+        self.assertEqual((7, 5), (image["width"], image["height"]), image)
 
 
 if __name__ == "__main__":
