@@ -1,11 +1,14 @@
 #include "open_external.hpp"
 
+#include <casement/url/system_handoff.hpp>
 #include <opener/opener.hpp>
 
 namespace velto {
 
 void open_external_url(const casement::AppHandle& app, const OpenExternalUrlArgs& args, casement::Responder responder) {
-  casement::opener::open_url(app, args.url, [responder](casement::Result<void> opened) mutable {
+  auto target = casement::url::url_for_system(args.url);
+  if (!target) return responder.reject("open_external_url: " + target.error().message);
+  casement::opener::open_url(app, target.value(), [responder](casement::Result<void> opened) mutable {
     if (opened) {
       responder.resolve(nullptr);
     } else {

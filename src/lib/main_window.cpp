@@ -24,6 +24,7 @@ casement::Result<casement::Window> create_main_window(casement::AppHandle& app, 
       .user_agent(main_window_user_agent())
       .initialization_script(page_bridge_script(application_title), casement::ScriptFrames::main_frame_only)
       .on_navigation([app](const casement::url::Url& url) { return handle_main_window_navigation(app, url); })
+      .on_new_window([app](const casement::url::Url& url) { handle_new_window_request(app, url); })
       .navigation_hosts({std::string(service_host()), "*." + std::string(service_host())})
       .download_hosts({std::string(service_host()), "*." + std::string(service_host())})
       .build();

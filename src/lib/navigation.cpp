@@ -5,13 +5,37 @@
 #include "service_urls.hpp"
 
 #include <casement/url/form_urlencoded.hpp>
+#include <casement/url/system_handoff.hpp>
 #include <opener/opener.hpp>
 
 namespace velto {
 
 namespace {
 
+using Kind = NavigationDecision::Kind;
+
 constexpr std::string_view open_external_path = "/__desktop__/open-external";
+
+bool on_service(const casement::url::Url& url, std::string_view host) {
+  const auto& url_host = url.record().host;
+  return url_host && is_service_host(*url_host, host);
+}
+
+// Opened outside when the system may be handed it, else refused.
+NavigationDecision outside(std::string_view text) {
+  auto target = casement::url::url_for_system(text);
+  if (!target) return {Kind::refuse, {}};
+  return {Kind::open_outside, std::move(target).value()};
+}
+
+// The same address over https: the scheme changes; host, port, path, query
+// and fragment stay.
+std::string over_https(const casement::url::Url& url) {
+  auto record = url.record();
+  record.scheme = "https";
+  if (record.port == 443) record.port.reset();
+  return casement::url::Url(std::move(record)).href();
+}
 
 }  // namespace
 
@@ -25,12 +49,19 @@ std::optional<std::string> desktop_external_opener_target(const casement::url::U
 
 NavigationDecision decide_main_window_navigation(const casement::url::Url& url, std::string_view origin,
                                                  std::string_view host) {
-  using Kind = NavigationDecision::Kind;
-  const auto& url_host = url.record().host;
-  if (!url_host || !is_service_host(*url_host, host)) return {Kind::open_outside, url.href()};
-  if (auto target = desktop_external_opener_target(url)) return {Kind::open_outside, std::move(*target)};
+  if (!on_service(url, host)) return outside(url.href());
+  if (url.scheme() == "http") return {Kind::load_instead, over_https(url)};
+  if (url.scheme() != "https") return {Kind::refuse, {}};
+  if (auto target = desktop_external_opener_target(url)) return outside(*target);
   if (is_desktop_app_path(url.path())) return {Kind::allow, {}};
   return {Kind::sign_in, desktop_login_url(origin, url.path())};
+}
+
+NavigationDecision decide_new_window_request(const casement::url::Url& url, std::string_view host) {
+  if (on_service(url, host)) {
+    if (auto target = desktop_external_opener_target(url)) return outside(*target);
+  }
+  return outside(url.href());
 }
 
 void open_outside(const casement::AppHandle& app, std::string text) {
@@ -40,19 +71,27 @@ void open_outside(const casement::AppHandle& app, std::string text) {
 bool handle_main_window_navigation(const casement::AppHandle& app, const casement::url::Url& url) {
   auto decision = decide_main_window_navigation(url, service_origin, service_host());
   switch (decision.kind) {
-    case NavigationDecision::Kind::allow:
+    case Kind::allow:
       return true;
-    case NavigationDecision::Kind::open_outside:
+    case Kind::open_outside:
       open_outside(app, std::move(decision.target));
       return false;
-    case NavigationDecision::Kind::sign_in:
+    case Kind::sign_in:
+    case Kind::load_instead:
       if (auto window = app.get_window(main_window_label)) {
         // Posted to the window; the new load comes back through this hook.
-        if (auto login = casement::url::Url::try_parse(decision.target)) (void)window->navigate(*login);
+        if (auto target = casement::url::Url::try_parse(decision.target)) (void)window->navigate(*target);
       }
+      return false;
+    case Kind::refuse:
       return false;
   }
   return false;
+}
+
+void handle_new_window_request(const casement::AppHandle& app, const casement::url::Url& url) {
+  auto decision = decide_new_window_request(url, service_host());
+  if (decision.kind == Kind::open_outside) open_outside(app, std::move(decision.target));
 }
 
 }  // namespace velto

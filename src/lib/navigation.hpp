@@ -1,7 +1,8 @@
 #pragma once
 // The main window's navigation policy: service application pages stay in the
-// window, other service pages go to the sign-in page, everything else is
-// opened outside by the system.
+// window, other service pages go to the sign-in page, plain http on the
+// service is loaded over https instead, web, mail and phone addresses are
+// opened outside by the system, and everything else is dropped.
 
 #include <casement/app.hpp>
 #include <casement/url/url.hpp>
@@ -17,9 +18,11 @@ namespace velto {
 std::optional<std::string> desktop_external_opener_target(const casement::url::Url& url);
 
 struct NavigationDecision {
-  enum class Kind { allow, open_outside, sign_in };
+  enum class Kind { allow, open_outside, sign_in, load_instead, refuse };
   Kind kind;
-  std::string target;  // open_outside: the text to open; sign_in: the sign-in URL
+  // open_outside: the URL to open; sign_in: the sign-in URL; load_instead:
+  // the URL to load in the window instead
+  std::string target;
 
   friend bool operator==(const NavigationDecision&, const NavigationDecision&) = default;
 };
@@ -29,10 +32,18 @@ struct NavigationDecision {
 NavigationDecision decide_main_window_navigation(const casement::url::Url& url, std::string_view origin,
                                                  std::string_view host);
 
+// What a request for a new window (a link's target, window.open) leads to:
+// the URL, or the open-external path's target, opened outside if the system
+// may be handed it; refused otherwise. Never a load in the window.
+NavigationDecision decide_new_window_request(const casement::url::Url& url, std::string_view host);
+
 // The navigation hook: decides `url` for the build's service and carries the
 // decision out (opens outside, or posts the sign-in page to the main window).
 // True lets the navigation go ahead.
 bool handle_main_window_navigation(const casement::AppHandle& app, const casement::url::Url& url);
+
+// The new-window hook: opens the request's URL outside or drops it.
+void handle_new_window_request(const casement::AppHandle& app, const casement::url::Url& url);
 
 // Opens `text` with the system's default handler; the outcome is not looked at.
 void open_outside(const casement::AppHandle& app, std::string text);

@@ -89,11 +89,11 @@ class Gate(BedTestCase):
         self.assertEqual(refusal(NETWORK), result["network"], result)
 
     def test_the_service_and_its_subdomains_over_https_only(self):
-        origins = ["https://velto.test", "http://velto.test", "https://velto.test:444", "https://mail.velto.test"]
+        # Plain http never loads in the window (it is requested over https instead): see test_hostile.
+        origins = ["https://velto.test", "https://velto.test:444", "https://mail.velto.test"]
         bed = self.start_bed(pages={"en/login": tour_start(origins), "en/account/tour": TOUR})
         results = self.tour(bed, origins)
         self.assert_admitted(results["https://velto.test"])
-        self.assert_refused(results["http://velto.test"])
         self.assert_refused(results["https://velto.test:444"])
         self.assert_admitted(results["https://mail.velto.test"])
 
@@ -203,7 +203,7 @@ LOAD = page("""
 
 class BadInput(BedTestCase):
     def test_forged_relay_messages_and_a_replaced_api_run_nothing(self):
-        bed = self.start_bed(pages={"en/login": page('location.replace("http://velto.test/en/account/forger");'),
+        bed = self.start_bed(pages={"en/login": page('location.replace("https://velto.test:444/en/account/forger");'),
                                     "en/account/forger": FORGER})
         data = bed.reports.wait_for(bridge_report("forger"), what="the forger's report")["data"]
         self.assertEqual("TypeError", data["handler"], "the page's own world has no message handler")

@@ -53,6 +53,11 @@ using WindowEventHandler = std::function<void(WindowEvent&)>;
 // lets it go ahead.
 using NavigationHook = std::function<bool(const url::Url&)>;
 
+// Told the URL a page asks to open in a new window (a link's target,
+// window.open), from any frame. No window is made and nothing loads in this
+// one, whatever the hook does.
+using NewWindowHook = std::function<void(const url::Url&)>;
+
 enum class ScriptFrames { main_frame_only, all_frames };
 
 class Window {
@@ -88,12 +93,17 @@ class WindowBuilder {
   WindowBuilder& user_agent(std::string user_agent);
   WindowBuilder& initialization_script(std::string script, ScriptFrames frames);
   WindowBuilder& on_navigation(NavigationHook hook);
+  // Without one, requests for a new window are dropped.
+  WindowBuilder& on_new_window(NewWindowHook hook);
   // Hosts ("example.com", or "*.example.com" for its subdomains at any
   // depth) whose pages the hook may let into the window. A top-frame load
   // of any other host or scheme is stopped before its request leaves and
   // only handed to the hook, which cannot bring it into the window; a load
-  // of these hosts reaches the hook when its response arrives. Without
-  // hosts, every top-frame load is decided at its response.
+  // of these hosts reaches the hook when its response arrives. Their pages
+  // are never loaded over plain http: an http URL of these hosts is
+  // requested over https (the default port), or stopped and handed to the
+  // hook (another port). Without hosts, every top-frame load is decided at
+  // its response.
   WindowBuilder& navigation_hosts(std::vector<std::string> hosts);
   // Hosts (as for navigation_hosts) whose pages, as the window's top
   // document, may save downloads to the user's download folder: what they

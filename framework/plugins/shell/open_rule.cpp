@@ -1,5 +1,7 @@
 #include "open_rule.hpp"
 
+#include <casement/url/system_handoff.hpp>
+
 #include <regex>
 #include <string>
 
@@ -18,7 +20,7 @@ constexpr std::size_t longest_prefix = 32;
 bool may_open(std::string_view target) {
   static const std::regex rule(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)", std::regex::ECMAScript);
   const std::string head(target.substr(0, longest_prefix));
-  return std::regex_search(head, rule);
+  return std::regex_search(head, rule) && url::url_for_system(target).ok();
 }
 
 }  // namespace casement::shell

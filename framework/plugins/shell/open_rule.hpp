@@ -7,6 +7,7 @@ namespace casement::shell {
 
 // The default rule: the target must match
 // ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+
+// and be a URL the system may be handed (casement/url/system_handoff.hpp).
 bool may_open(std::string_view target);
 
 }  // namespace casement::shell

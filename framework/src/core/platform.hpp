@@ -25,9 +25,11 @@ struct PageScript {
 // as the back end established it (never a value the page supplied), the
 // message text, and where its one answer goes (called on the loop thread).
 struct PageRequest {
-  std::string url;
+  std::string url;  // the document's address
   std::string body;
   std::function<void(std::string answer)> answer;
+  // The document's origin as the engine computed it ("null" when opaque).
+  std::string origin;
 };
 
 // Everything a back end needs to build one window, already checked.
@@ -43,6 +45,8 @@ struct WindowSpec {
   std::vector<PageScript> scripts;
   // Main-frame navigations; true lets the navigation go ahead.
   std::function<bool(std::string_view url)> decide_navigation;
+  // Requests for a new window, from any frame; nothing loads for them.
+  std::function<void(std::string_view url)> new_window_requested;
   // Hosts whose top-frame loads may be requested before the decision.
   std::vector<std::string> navigation_hosts;
   // Hosts whose pages in this window may save downloads; none: no downloads.

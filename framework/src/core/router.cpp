@@ -5,6 +5,7 @@
 #include "gate.hpp"
 #include "local_origin.hpp"
 #include "page_message.hpp"
+#include "page_origin.hpp"
 
 #include <exception>
 
@@ -85,6 +86,12 @@ void receive_page_message(const std::shared_ptr<AppState>& app, const std::strin
     return;
   }
   PageCall& message = decoded.value();
+  // A document whose origin is not the one its address names (an opaque
+  // one above all) gets nothing done, whatever its address.
+  if (!origin_fits(request.origin, request.url)) {
+    request.answer(encode_answer(message.id, false, refusal(message.command)));
+    return;
+  }
   PageContext page = is_local_url(request.url) ? PageContext(LocalPage{}) : PageContext(RemotePage{request.url});
   Responder responder(answer_sink(app, std::move(request.answer), message.id),
                       "Command " + message.command + " was not answered");

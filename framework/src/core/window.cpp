@@ -13,10 +13,11 @@ struct WindowBuilder::Settings {
   detail::WindowSpec spec;
   WindowUrl url;
   NavigationHook navigation_hook;
+  NewWindowHook new_window_hook;
 };
 
 WindowBuilder::WindowBuilder(AppHandle app, std::string label, WindowUrl url)
-    : settings_(std::make_unique<Settings>(Settings{std::move(app), {}, std::move(url), {}})) {
+    : settings_(std::make_unique<Settings>(Settings{std::move(app), {}, std::move(url), {}, {}})) {
   settings_->spec.label = std::move(label);
 }
 
@@ -51,6 +52,11 @@ WindowBuilder& WindowBuilder::initialization_script(std::string script, ScriptFr
 
 WindowBuilder& WindowBuilder::on_navigation(NavigationHook hook) {
   settings_->navigation_hook = std::move(hook);
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::on_new_window(NewWindowHook hook) {
+  settings_->new_window_hook = std::move(hook);
   return *this;
 }
 
@@ -93,6 +99,14 @@ std::function<bool(std::string_view)> navigation_decider(NavigationHook hook) {
   return [hook = std::move(hook)](std::string_view text) {
     auto parsed = url::Url::try_parse(text);
     return parsed && hook(*parsed);
+  };
+}
+
+// A URL that does not parse is dropped.
+std::function<void(std::string_view)> new_window_teller(NewWindowHook hook) {
+  if (!hook) return [](std::string_view) {};
+  return [hook = std::move(hook)](std::string_view text) {
+    if (auto parsed = url::Url::try_parse(text)) hook(*parsed);
   };
 }
 
@@ -174,6 +188,7 @@ Result<Window> WindowBuilder::build() {
   connect_bridge(spec, app.shared_from_this());
 
   spec.decide_navigation = navigation_decider(std::move(settings_->navigation_hook));
+  spec.new_window_requested = new_window_teller(std::move(settings_->new_window_hook));
   spec.on_event = [weak = std::weak_ptr(state)](WindowEvent& event) {
     auto window = weak.lock();
     if (!window) return;

@@ -7,6 +7,7 @@
 #include "launch_links.hpp"
 #include "local_scheme.hpp"
 #include "software_gl.hpp"
+#include "web_sandbox.hpp"
 #include "tray_item.hpp"
 #include "web_window.hpp"
 
@@ -111,6 +112,7 @@ class LinuxPlatform final : public Platform {
     if (started_) return;
     started_ = true;
     g_application_hold(G_APPLICATION(application_.get()));
+    linux_backend::enable_web_sandbox();
     linux_backend::register_local_scheme(context_.assets);
     linux_backend::handle_downloads({context_.config.product_name, context_.config.identifier + ".desktop"});
     if (hooks_.started) hooks_.started();

@@ -18,14 +18,12 @@ std::string escape(std::string_view text) {
   return escaped;
 }
 
-nlohmann::json top_frame_documents(std::string filter) {
-  return {{"url-filter", std::move(filter)}, {"resource-type", {"document"}}, {"load-context", {"top-frame"}}};
-}
-
-}  // namespace
-
-std::string host_pattern_regex(std::string_view pattern) {
-  std::string regex = "^https?://";
+// `scheme` "://", the host (or a label run and the host), then `port_part`
+// and the path's "/".
+std::string pattern_regex(std::string_view scheme, std::string_view pattern, std::string_view port_part) {
+  std::string regex = "^";
+  regex += scheme;
+  regex += "://";
   if (pattern.starts_with("*.")) {
     // A label run before the host: no "/", "@", "?", "#" or ":" in it, so
     // neither a user name nor a path can pass for a subdomain.
@@ -33,16 +31,38 @@ std::string host_pattern_regex(std::string_view pattern) {
     pattern.remove_prefix(2);
   }
   regex += escape(pattern);
-  regex += "(:[0-9]+)?/";
+  regex += port_part;
+  regex += "/";
   return regex;
 }
 
+nlohmann::json top_frame_documents(std::string filter) {
+  return {{"url-filter", std::move(filter)}, {"resource-type", {"document"}}, {"load-context", {"top-frame"}}};
+}
+
+nlohmann::json rule(nlohmann::json trigger, const char* action) {
+  return {{"trigger", std::move(trigger)}, {"action", {{"type", action}}}};
+}
+
+}  // namespace
+
+std::string host_pattern_regex(std::string_view pattern) { return pattern_regex("https", pattern, "(:[0-9]+)?"); }
+
 std::string navigation_filter_rules(const std::vector<std::string>& hosts) {
   auto rules = nlohmann::json::array();
-  rules.push_back({{"trigger", top_frame_documents(".*")}, {"action", {{"type", "block"}}}});
+  rules.push_back(rule(top_frame_documents(".*"), "block"));
   for (const auto& host : hosts) {
-    rules.push_back(
-        {{"trigger", top_frame_documents(host_pattern_regex(host))}, {"action", {{"type", "ignore-previous-rules"}}}});
+    rules.push_back(rule(top_frame_documents(host_pattern_regex(host)), "ignore-previous-rules"));
+    // Plain http on the default port (a URL never spells out port 80) may
+    // pass the block: the next rule sends it over https instead.
+    rules.push_back(rule(top_frame_documents(pattern_regex("http", host, "")), "ignore-previous-rules"));
+  }
+  for (const auto& host : hosts) {
+    // Every load of these hosts, in any frame: over https on the default
+    // port; never at all over plain http on another port (a top-frame one
+    // then reaches the hook like any stopped load).
+    rules.push_back(rule({{"url-filter", pattern_regex("http", host, "")}}, "make-https"));
+    rules.push_back(rule({{"url-filter", pattern_regex("http", host, ":[0-9]+")}}, "block"));
   }
   return rules.dump();
 }

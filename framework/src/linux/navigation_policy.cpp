@@ -3,6 +3,7 @@
 #include "compat.hpp"
 #include "compiled_filter.hpp"
 #include "navigation_filter.hpp"
+#include "top_frame_guard_script.hpp"  // generated from top_frame_guard.js
 
 #include <cstdio>
 
@@ -29,17 +30,39 @@ bool is_attachment(WebKitURIResponse* response) {
   return text.size() == word.size() || text[word.size()] == ';' || text[word.size()] == ' ';
 }
 
+constexpr const char* guard_world = "casement-top-frame-guard";
+
+// Documents that are made without a request, never seen by the hook.
+bool makes_no_request(std::string_view uri) {
+  for (std::string_view scheme : {"about:", "data:", "blob:"}) {
+    if (uri.size() >= scheme.size() && g_ascii_strncasecmp(uri.data(), scheme.data(), scheme.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void add_top_frame_guard(WebKitUserContentManager* manager) {
+  std::string source(top_frame_guard_script);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, guard_world,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
 }  // namespace
 
-NavigationPolicy::NavigationPolicy(WebKitWebView* view, Decide decide) : view_(view), decide_(std::move(decide)) {}
+NavigationPolicy::NavigationPolicy(WebKitWebView* view, Hooks hooks) : view_(view), hooks_(std::move(hooks)) {}
 
 std::shared_ptr<NavigationPolicy> NavigationPolicy::attach(WebKitWebView* view, WebKitUserContentManager* manager,
-                                                           Decide decide, std::vector<std::string> hosts) {
-  std::shared_ptr<NavigationPolicy> self(new NavigationPolicy(view, std::move(decide)));
+                                                           Hooks hooks, std::vector<std::string> hosts) {
+  std::shared_ptr<NavigationPolicy> self(new NavigationPolicy(view, std::move(hooks)));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   g_signal_connect(view, "create", G_CALLBACK(on_create), self.get());
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get());
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get());
+  add_top_frame_guard(manager);
   if (hosts.empty()) {
     self->ready_ = true;
   } else {
@@ -100,7 +123,11 @@ void NavigationPolicy::load_later(std::string url) {
       new Load{weak_from_this(), std::move(url)}, [](gpointer data) { delete static_cast<Load*>(data); });
 }
 
-bool NavigationPolicy::allows(const char* uri) const { return uri && decide_ && decide_(uri); }
+bool NavigationPolicy::allows(const char* uri) const { return uri && hooks_.decide && hooks_.decide(uri); }
+
+void NavigationPolicy::tell_new_window(const char* uri) const {
+  if (uri && hooks_.new_window) hooks_.new_window(uri);
+}
 
 // Navigation actions are left to the engine: it cannot tell a frame's from
 // the main frame's here, and top-frame loads that may not leave are stopped
@@ -117,12 +144,13 @@ gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
       return FALSE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      // There is only ever this window: an allowed target loads here.
+      // There is only ever this window, and a request for another one never
+      // steers it (it may come from any frame, of any site).
       auto* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       std::string uri = action_uri(action) ? action_uri(action) : "";
       webkit_policy_decision_ignore(decision);
-      if (self->allows(uri.c_str())) self->load(std::move(uri));
+      self->tell_new_window(uri.c_str());
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
@@ -155,11 +183,9 @@ gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
   }
 }
 
-// window.open: no second window; an allowed URL loads in this one.
+// window.open: no second window, and nothing loads in this one.
 GtkWidget* NavigationPolicy::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  auto* self = static_cast<NavigationPolicy*>(data);
-  const char* uri = action_uri(action);
-  if (uri && self->allows(uri)) self->load(uri);
+  static_cast<NavigationPolicy*>(data)->tell_new_window(action_uri(action));
   return nullptr;
 }
 
@@ -174,8 +200,20 @@ gboolean NavigationPolicy::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar
   return TRUE;
 }
 
-void NavigationPolicy::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_STARTED) static_cast<NavigationPolicy*>(data)->redirect_.reset();
+void NavigationPolicy::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<NavigationPolicy*>(data);
+  if (event == WEBKIT_LOAD_STARTED) self->redirect_.reset();
+  if (event == WEBKIT_LOAD_COMMITTED) self->committed(webkit_web_view_get_uri(view));
+}
+
+void NavigationPolicy::committed(const char* uri) {
+  if (!uri) return;
+  if (!makes_no_request(uri)) {
+    last_page_ = uri;
+  } else if (last_page_) {
+    std::fprintf(stderr, "navigation: the main frame was sent to a document without a request; back to the page\n");
+    load(*last_page_);
+  }
 }
 
 }  // namespace casement::linux_backend

@@ -12,8 +12,16 @@
 // view cannot show) goes to the downloads, not to the hook: it replaces no
 // page. A frame's response that would be a download is refused.
 // Frames inside the page load and navigate untouched. Requests for a new
-// window never create one: the hook decides their URL and an allowed one
-// loads in this view.
+// window never create one and never load anything in this view: their URL
+// is only told to the window's new-window hook.
+//
+// A top-frame navigation that makes no request (about:, data:, blob:) is
+// seen by neither the filter nor the response decision, and its navigation
+// action looks like any frame's (the engine gives actions no frame). Links
+// and forms of the top document that would make one are cancelled by a
+// guard script in an isolated world of the top frame; any other way (a
+// script's navigation) that still commits such a document in the main
+// frame is undone at once: the last page the hook let in is loaded again.
 
 #include "gobject.hpp"
 
@@ -31,11 +39,16 @@ namespace casement::linux_backend {
 class NavigationPolicy : public std::enable_shared_from_this<NavigationPolicy> {
  public:
   using Decide = std::function<bool(std::string_view url)>;
+  using NewWindow = std::function<void(std::string_view url)>;
+  struct Hooks {
+    Decide decide;
+    NewWindow new_window;
+  };
 
   // Adds the filter to `manager` (asynchronously: loads wait for it) and
   // connects to `view`, which must use `manager`.
   static std::shared_ptr<NavigationPolicy> attach(WebKitWebView* view, WebKitUserContentManager* manager,
-                                                  Decide decide, std::vector<std::string> hosts);
+                                                  Hooks hooks, std::vector<std::string> hosts);
   ~NavigationPolicy();
   NavigationPolicy(const NavigationPolicy&) = delete;
   NavigationPolicy& operator=(const NavigationPolicy&) = delete;
@@ -49,24 +62,28 @@ class NavigationPolicy : public std::enable_shared_from_this<NavigationPolicy> {
   void detach();
 
  private:
-  NavigationPolicy(WebKitWebView* view, Decide decide);
+  NavigationPolicy(WebKitWebView* view, Hooks hooks);
   void prepare_filter(WebKitUserContentManager* manager, const std::vector<std::string>& hosts);
   void filter_ready();
   void load_later(std::string url);
   bool allows(const char* uri) const;
+  void tell_new_window(const char* uri) const;
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  void committed(const char* uri);
 
   WebKitWebView* view_;  // not owned; null once detached
-  Decide decide_;
+  Hooks hooks_;
   bool ready_ = false;
   std::optional<std::string> waiting_;  // a load asked for before the filter was ready
   // The target of the latest server redirect since the main frame last
   // started a load: a blocked redirect fails under its first URL.
   std::optional<std::string> redirect_;
+  // The main frame's latest document that made a request, to go back to.
+  std::optional<std::string> last_page_;
 };
 
 }  // namespace casement::linux_backend

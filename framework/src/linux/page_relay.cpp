@@ -10,12 +10,16 @@ namespace {
 constexpr const char* world = "casement";
 constexpr const char* channel = "casement";
 
-// The relay's message: the document's address, a line feed, the call's text.
+// The relay's message: the document's origin, a line feed, its address, a
+// line feed, the call's text.
 detail::PageRequest split_message(const std::string& text) {
   detail::PageRequest request;
-  std::size_t line_end = text.find('\n');
-  request.url = text.substr(0, line_end);
-  if (line_end != std::string::npos) request.body = text.substr(line_end + 1);
+  std::size_t origin_end = text.find('\n');
+  if (origin_end == std::string::npos) return request;
+  request.origin = text.substr(0, origin_end);
+  std::size_t url_end = text.find('\n', origin_end + 1);
+  request.url = text.substr(origin_end + 1, url_end == std::string::npos ? url_end : url_end - origin_end - 1);
+  if (url_end != std::string::npos) request.body = text.substr(url_end + 1);
   return request;
 }
 
@@ -50,6 +54,12 @@ PageRelay::~PageRelay() {
 
 void PageRelay::watch(WebKitWebView* view) {
   view_ = view;
+  // The relay forgets a document's listeners and the answers it owes when
+  // the main frame commits another document. A page the engine kept in its
+  // back/forward cache would come back with its side of both and nobody on
+  // this side: the view keeps no such pages, and a page reached through
+  // history is loaded anew, with a bridge of its own.
+  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view), FALSE);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_ended), this);
 }

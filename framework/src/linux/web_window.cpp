@@ -46,7 +46,8 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   apply_engine_settings(self->view_.get());
   if (self->relay_) self->relay_->watch(self->view_.get());
   self->navigation_ =
-      NavigationPolicy::attach(self->view_.get(), manager.get(), s.decide_navigation, s.navigation_hosts);
+      NavigationPolicy::attach(self->view_.get(), manager.get(), {s.decide_navigation, s.new_window_requested},
+                               s.navigation_hosts);
   if (!s.download_hosts.empty()) self->downloads_ = std::make_unique<DownloadClaim>(self->view_.get(), s.download_hosts);
   if (!s.user_agent.empty()) {
     webkit_settings_set_user_agent(webkit_web_view_get_settings(self->view_.get()), s.user_agent.c_str());

@@ -142,6 +142,8 @@ class Bed:
                    "--cert", self.namespace.server_cert, "--key", self.namespace.server_key]
         if self.pages:
             service += ["--pages", self.pages]
+        for host, (cert, key) in self.namespace.bad_certs.items():
+            service += ["--host-cert", host, cert, key]
         self._start_ready("service", service)
         self.start_desktop_services(self.services)
         desktop.register_recorder(self.env, os.path.join(self.out, "opened.jsonl"))

@@ -16,8 +16,11 @@ SHARED_DATA = ("glib-2.0", "icons", "mime", "themes", "X11", "gtk-3.0")
 # Variables that may pass from the caller into the bed (sanitizer settings, locale).
 PASSED_THROUGH = ("PATH", "LANG", "LC_ALL", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 URL_SCHEMES = ("http", "https", "mailto", "tel")
-# Content types the recorder opens too: a folder the shell shows ("show in folder").
-RECORDED_TYPES = ("inode/directory",)
+# Handed over, these would be a fault: the recorder takes them too, so that a hand-over is seen.
+FORBIDDEN_SCHEMES = ("smb", "ftp", "sftp", "nfs", "bedapp")
+FILE_TYPES = ("application/x-java-archive", "application/pdf", "application/x-shellscript",
+              "application/x-executable", "application/x-desktop", "application/octet-stream",
+              "text/plain", "text/html", "inode/directory")
 
 OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -142,9 +145,11 @@ def _desktop_quote(arg):
 
 
 def register_recorder(env, opened_log):
-    """Makes a recorder the default handler of http, https, mailto and tel URLs, and of folders.
+    """Makes a recorder the default handler of http, https, mailto and tel URLs, and of
+    FORBIDDEN_SCHEMES and FILE_TYPES.
 
     Whatever the shell hands to the system to open ends up as a line in `opened_log`."""
+    types = [f"x-scheme-handler/{s}" for s in URL_SCHEMES + FORBIDDEN_SCHEMES] + list(FILE_TYPES)
     apps = os.path.join(env["XDG_DATA_HOME"], "applications")
     os.makedirs(apps, exist_ok=True)
     name = "velto-bed-recorder.desktop"
@@ -153,8 +158,6 @@ def register_recorder(env, opened_log):
     with open(os.path.join(apps, name), "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=URL recorder\nNoDisplay=true\n"
                 f"Exec={exec_line}\n"
-                "MimeType=" + "".join(f"x-scheme-handler/{s};" for s in URL_SCHEMES) +
-                "".join(f"{t};" for t in RECORDED_TYPES) + "\n")
+                "MimeType=" + "".join(f"{t};" for t in types) + "\n")
     subprocess.run(["update-desktop-database", apps], env=env, check=True)
-    subprocess.run(["xdg-mime", "default", name, *(f"x-scheme-handler/{s}" for s in URL_SCHEMES),
-                    *RECORDED_TYPES], env=env, check=True)
+    subprocess.run(["xdg-mime", "default", name, *types], env=env, check=True)

@@ -18,7 +18,7 @@ _MARK = "VELTO_BED_NAMESPACE"
 _ROOT = "VELTO_BED_ROOT"
 PYTHON = "/usr/bin/python3"
 SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
-HOSTS = """127.0.0.1\tlocalhost velto.test mail.velto.test other.test
+HOSTS = """127.0.0.1\tlocalhost velto.test mail.velto.test other.test """ + " ".join(certs.BAD_TLS_HOSTS) + """
 ::1\tlocalhost ip6-localhost ip6-loopback
 """
 
@@ -92,11 +92,12 @@ def _die_with_parent():
 class Namespace:
     """What prepare() set up: the scratch folder (a private tmpfs) and the TLS files."""
 
-    def __init__(self, root, ca, server_cert, server_key):
+    def __init__(self, root, ca, server_cert, server_key, bad_certs):
         self.root = root
         self.ca = ca
         self.server_cert = server_cert
         self.server_key = server_key
+        self.bad_certs = bad_certs  # {host: (cert, key)}, certificates no client may accept
 
     def scratch(self, name):
         """A new, empty folder on the private tmpfs."""
@@ -128,6 +129,7 @@ def prepare(private_x11=True):
     tls = os.path.join(root, "tls")
     os.mkdir(tls)
     ca, server_cert, server_key = certs.make_certificates(tls)
+    bad_certs = certs.make_bad_certificates(tls)
     bundle = os.path.join(root, "ca-certificates.crt")
     with open(SYSTEM_BUNDLE, "rb") as system, open(ca, "rb") as ours, open(bundle, "wb") as out:
         out.write(system.read().rstrip(b"\n") + b"\n" + ours.read())
@@ -137,4 +139,4 @@ def prepare(private_x11=True):
         # The X server's sockets stay private too (the abstract one already is, by --net).
         os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
         _run("mount", "-t", "tmpfs", "-o", "mode=1777", "velto-bed-x11", "/tmp/.X11-unix")
-    return Namespace(root, ca, server_cert, server_key)
+    return Namespace(root, ca, server_cert, server_key, bad_certs)

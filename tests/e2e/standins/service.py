@@ -66,7 +66,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         self.send_header("Access-Control-Allow-Origin", "*")
-        for name, value in headers:
+        for name, value in (*headers, *getattr(self, "chosen_headers", ())):
             self.send_header(name, value)
         self.end_headers()
         if self.command != "HEAD":
@@ -79,6 +79,9 @@ class Handler(BaseHTTPRequestHandler):
     # -- methods -----------------------------------------------------------------
     def do_GET(self):
         self._record_request()
+        # "__header=Name: value" in the query (repeatable) adds that response header.
+        self.chosen_headers = tuple(tuple(part.strip() for part in h.split(":", 1)) for h in
+                                    parse_qs(urlsplit(self.path).query).get("__header", []) if ":" in h)
         self._route_get()
 
     do_HEAD = do_GET
@@ -269,10 +272,21 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--pages", help="folder of extra pages, served at their paths")
+    parser.add_argument("--host-cert", nargs=3, action="append", default=[], metavar=("HOST", "CERT", "KEY"),
+                        help="serve HOST (by SNI) with this certificate instead")
     args = parser.parse_args()
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
+    by_host = {}
+    for host, cert, key in args.host_cert:
+        by_host[host] = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        by_host[host].load_cert_chain(cert, key)
+
+    def pick_certificate(sock, server_name, _context):
+        if server_name in by_host:
+            sock.context = by_host[server_name]
+    context.sni_callback = pick_certificate
     files = {name: os.path.join(args.out, f"{name}.jsonl") for name in ("requests", "reports", "auth")}
     pages = os.path.realpath(args.pages) if args.pages else None
     servers = [Server(port, context if tls else None, files, pages) for port, tls in LISTENERS]

@@ -120,6 +120,41 @@ TEST_F(Bridge, EveryCallIsAnsweredOnceWithTheRoutersWords) {
   EXPECT_EQ(world->answers, expected);
 }
 
+// The gate judges an address only for a document whose engine-computed
+// origin is the one the address names: a sandboxed service page ("null")
+// and a relay message with another origin get nothing done.
+TEST_F(Bridge, ACallerWhoseOriginIsNotItsAddressesIsRefused) {
+  struct Case {
+    std::string url;
+    std::string origin;
+    bool admitted;
+  };
+  const std::vector<Case> cases = {
+      {service_page, "https://velto.test", true},
+      {"https://mail.velto.test/inbox", "https://mail.velto.test", true},
+      {"casement://localhost/index.html", "casement://localhost", true},
+      {service_page, "null", false},
+      {service_page, "", false},
+      {service_page, "https://other.test", false},
+      {service_page, "http://velto.test", false},
+      {service_page, "https://velto.test:444", false},
+      {"casement://localhost/index.html", "null", false},
+      {"about:blank", "https://velto.test", false},
+  };
+  auto status = run([&](AppHandle& app) {
+    for (const auto& c : cases) world->page_message("main", c.url, call_text(1, "plugin:app|version"), c.origin);
+    app.exit(0);
+  });
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_EQ(world->answers.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(world->answers[i], cases[i].admitted
+                                     ? R"({"id":1,"ok":true,"value":"1.0.7"})"
+                                     : R"({"id":1,"ok":false,"value":"Command plugin:app|version not allowed by ACL"})")
+        << cases[i].url << " from " << cases[i].origin;
+  }
+}
+
 TEST_F(Bridge, AnswersFromOtherThreadsComeBackOnTheLoopOnce) {
   builder.invoke_handler([](CommandCall& call) {
     if (call.name == "twice") {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,12 +41,18 @@ struct FakeWorld {
   std::vector<std::string> answers;            // answers to page messages, in order
   std::thread::id loop_thread;
 
-  // Plays a bridge message from the top document at `url` of window `label`.
-  void page_message(const std::string& label, std::string url, std::string body) {
-    detail::PageRequest request{std::move(url), std::move(body), [this](std::string answer) {
+  // Plays a bridge message from the top document at `url` of window `label`,
+  // whose origin the engine computed as `origin` (by default the URL's text
+  // up to the path).
+  void page_message(const std::string& label, std::string url, std::string body,
+                    std::optional<std::string> origin = std::nullopt) {
+    if (!origin) origin = url.substr(0, url.find('/', url.find("//") + 2));
+    detail::PageRequest request{std::move(url), std::move(body),
+                                [this](std::string answer) {
                                   if (std::this_thread::get_id() != loop_thread) answers.push_back("OFF LOOP");
                                   answers.push_back(std::move(answer));
-                                }};
+                                },
+                                std::move(*origin)};
     windows.at(label)->spec.on_page_message(std::move(request));
   }
 };

@@ -1,0 +1,53 @@
+#include "web_sandbox.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <string>
+
+namespace casement::linux_backend {
+
+namespace {
+
+constexpr const char* bwrap = "/usr/bin/bwrap";
+constexpr const char* dbus_proxy = "/usr/bin/xdg-dbus-proxy";
+
+// The engine starts its web process through bwrap with new namespaces of
+// every kind it can have; a machine that refuses them (a container without
+// user namespaces, say) would leave every page blank. One run of bwrap with
+// the same kinds shows whether it will work. Empty: it works.
+std::string why_not_sandboxed() {
+  if (!g_file_test(bwrap, G_FILE_TEST_IS_EXECUTABLE)) return std::string(bwrap) + " is not installed";
+  if (!g_file_test(dbus_proxy, G_FILE_TEST_IS_EXECUTABLE)) return std::string(dbus_proxy) + " is not installed";
+  const char* argv[] = {bwrap, "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent", "/bin/true", nullptr};
+  gchar* err = nullptr;
+  gint status = 0;
+  GError* error = nullptr;
+  gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr,
+                              nullptr, nullptr, &err, &status, &error);
+  std::string why;
+  if (!ran) {
+    why = std::string("bwrap did not start: ") + error->message;
+    g_error_free(error);
+  } else if (!g_spawn_check_wait_status(status, nullptr)) {
+    why = std::string("bwrap cannot make a sandbox here: ") + (err ? err : "");
+    while (!why.empty() && why.back() == '\n') why.pop_back();
+  }
+  g_free(err);
+  return why;
+}
+
+}  // namespace
+
+void enable_web_sandbox() {
+  // The engine's own switch for turning its sandbox off is honoured as it is.
+  if (g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS")) return;
+  auto why = why_not_sandboxed();
+  if (!why.empty()) {
+    std::fprintf(stderr, "web process sandbox off: %s\n", why.c_str());
+    return;
+  }
+  webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+}
+
+}  // namespace casement::linux_backend
