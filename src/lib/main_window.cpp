@@ -27,6 +27,7 @@ casement::Result<casement::Window> create_main_window(casement::AppHandle& app, 
       .on_new_window([app](const casement::url::Url& url) { handle_new_window_request(app, url); })
       .navigation_hosts({std::string(service_host()), "*." + std::string(service_host())})
       .extras(main_window_extras(app))
+      .download_hosts({std::string(service_host()), "*." + std::string(service_host())})
       .build();
 }
 

@@ -110,6 +110,13 @@ class WindowBuilder {
   // (casement/window_extras.hpp). A recovery page must be a local asset.
   WindowBuilder& extras(WindowExtras extras);
 
+  // Hosts (as for navigation_hosts) whose pages, as the window's top
+  // document, may save downloads to the user's download folder: what they
+  // serve, and the blob: and data: URLs they make. Downloads started by
+  // frames inside a page, by pages of other hosts, or in a window without
+  // download hosts are refused.
+  WindowBuilder& download_hosts(std::vector<std::string> hosts);
+
   Result<Window> build();
 
  private:

@@ -50,6 +50,8 @@ struct WindowSpec {
   std::function<void(std::string_view url)> new_window_requested;
   // Hosts whose top-frame loads may be requested before the decision.
   std::vector<std::string> navigation_hosts;
+  // Hosts whose pages in this window may save downloads; none: no downloads.
+  std::vector<std::string> download_hosts;
   std::function<void(WindowEvent&)> on_event;
   // Bridge messages of the top document; none: the window has no bridge.
   std::function<void(PageRequest)> on_page_message;

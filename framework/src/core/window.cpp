@@ -70,6 +70,11 @@ WindowBuilder& WindowBuilder::navigation_hosts(std::vector<std::string> hosts) {
   return *this;
 }
 
+WindowBuilder& WindowBuilder::download_hosts(std::vector<std::string> hosts) {
+  settings_->spec.download_hosts = std::move(hosts);
+  return *this;
+}
+
 namespace {
 
 Result<std::string> first_page_url(const detail::Platform& platform, const WindowUrl& url) {

@@ -3,6 +3,7 @@
 
 #include "../core/platform.hpp"
 #include "activation_token.hpp"
+#include "downloads.hpp"
 #include "gobject.hpp"
 #include "launch_links.hpp"
 #include "local_scheme.hpp"
@@ -114,6 +115,7 @@ class LinuxPlatform final : public Platform {
     g_application_hold(G_APPLICATION(application_.get()));
     linux_backend::enable_web_sandbox();
     linux_backend::register_local_scheme(context_.assets);
+    linux_backend::handle_downloads({context_.config.product_name, context_.config.identifier + ".desktop"});
     if (hooks_.started) hooks_.started();
   }
 

@@ -17,6 +17,19 @@ const char* action_uri(WebKitNavigationAction* action) {
   return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 }
 
+// "Content-Disposition: attachment", as the engine reads it: the first
+// token, in any case.
+bool is_attachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  if (!disposition) return false;
+  std::string_view text(disposition);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  constexpr std::string_view word = "attachment";
+  if (text.size() < word.size() || g_ascii_strncasecmp(text.data(), word.data(), word.size()) != 0) return false;
+  return text.size() == word.size() || text[word.size()] == ';' || text[word.size()] == ' ';
+}
+
 constexpr const char* guard_world = "casement-top-frame-guard";
 
 // Documents that are made without a request, never seen by the hook.
@@ -142,15 +155,25 @@ gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
       auto* response = webkit_response_policy_decision_get_response(response_decision);
-      if (!self->allows(webkit_uri_response_get_uri(response))) {
+      bool download = is_attachment(response) ||
+                      // A response the view cannot show would otherwise appear as raw bytes.
+                      !webkit_response_policy_decision_is_mime_type_supported(response_decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+        // A frame inside the page never saves a file: only the top
+        // document's own downloads are the window's to keep.
+        if (!download) return FALSE;
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
-      // A response the view cannot show would otherwise appear as raw bytes.
-      if (!webkit_response_policy_decision_is_mime_type_supported(response_decision)) {
+      // A download replaces no page: the hook decides what the window
+      // shows, the downloads' own rules whether a file is saved.
+      if (download) {
         webkit_policy_decision_download(decision);
+        return TRUE;
+      }
+      if (!self->allows(webkit_uri_response_get_uri(response))) {
+        webkit_policy_decision_ignore(decision);
         return TRUE;
       }
       return FALSE;

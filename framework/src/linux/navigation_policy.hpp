@@ -8,6 +8,9 @@
 // hook, which may open it elsewhere but cannot bring it into the view. Loads
 // of the navigation hosts reach the hook with their response, the first
 // point where the engine tells the main frame from a frame inside the page.
+// A main-frame response that is a download (an attachment, or a type the
+// view cannot show) goes to the downloads, not to the hook: it replaces no
+// page. A frame's response that would be a download is refused.
 // Frames inside the page load and navigate untouched. Requests for a new
 // window never create one and never load anything in this view: their URL
 // is only told to the window's new-window hook.

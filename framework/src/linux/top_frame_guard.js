@@ -2,7 +2,7 @@
 // scripts cannot reach it or remove its listeners, which run before theirs.
 // A link or form that would replace the top document with one that makes no
 // request (about:, data:, blob:) does nothing: such a document would never
-// reach the window's navigation hook.
+// reach the window's navigation hook. A link with "download" is left alone.
 (function () {
   "use strict";
   var requestless = { "about:": true, "data:": true, "blob:": true };
@@ -35,7 +35,10 @@
 
   window.addEventListener("click", function (event) {
     var link = linkOf(event);
-    if (link && replacesTop(link.target) && requestlessUrl(link.href)) event.preventDefault();
+    // A link that downloads replaces nothing: the window's downloads decide it.
+    if (link && !link.hasAttribute("download") && replacesTop(link.target) && requestlessUrl(link.href)) {
+      event.preventDefault();
+    }
   }, true);
 
   window.addEventListener("submit", function (event) {

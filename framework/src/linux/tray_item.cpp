@@ -1,5 +1,7 @@
 #include "tray_item.hpp"
 
+#include "activity.hpp"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -124,10 +126,15 @@ Result<void> StatusNotifierItem::export_item() {
                                          on_name_acquired, nullptr, this, nullptr);
   watch_id_ = g_bus_watch_name_on_connection(bus_.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                              on_watcher_appeared, on_watcher_vanished, this, nullptr);
+  // The tooltip says what the application is busy with (downloads).
+  activity_watch_ = watch_activity([this] {
+    g_dbus_connection_emit_signal(bus_.get(), nullptr, item_path, item_interface, "NewToolTip", nullptr, nullptr);
+  });
   return {};
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
+  if (activity_watch_) unwatch_activity(activity_watch_);
   g_cancellable_cancel(cancellable_.get());
   if (watch_id_) g_bus_unwatch_name(watch_id_);
   if (own_id_) g_bus_unown_name(own_id_);
@@ -208,7 +215,7 @@ GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, co
   if (name == "WindowId") return g_variant_new_int32(0);
   if (name == "IconPixmap") return g_variant_ref(item->icon_pixmap_.get());
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return no_pixmaps();
-  if (name == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), "", "");
+  if (name == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), activity_text().c_str(), "");
   if (name == "ItemIsMenu") return g_variant_new_boolean(item->spec_.menu_on_left_click);
   if (name == "Menu") return g_variant_new_object_path(menu_path);
   if (name == "Title" || name == "IconThemePath" || name == "IconName" || name == "OverlayIconName" ||

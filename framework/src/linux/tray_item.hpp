@@ -50,6 +50,7 @@ class StatusNotifierItem final : public detail::NativeTray {
   guint watch_id_ = 0;
   bool name_owned_ = false;
   bool watcher_present_ = false;
+  unsigned activity_watch_ = 0;
 };
 
 }  // namespace casement::linux_backend

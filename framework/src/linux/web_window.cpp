@@ -2,6 +2,8 @@
 
 #include "compat.hpp"
 #include "engine_settings.hpp"
+#include "file_chooser.hpp"
+#include "printing.hpp"
 
 namespace casement::linux_backend {
 
@@ -46,6 +48,7 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   self->navigation_ =
       NavigationPolicy::attach(self->view_.get(), manager.get(), {s.decide_navigation, s.new_window_requested},
                                s.navigation_hosts);
+  if (!s.download_hosts.empty()) self->downloads_ = std::make_unique<DownloadClaim>(self->view_.get(), s.download_hosts);
   if (!s.user_agent.empty()) {
     webkit_settings_set_user_agent(webkit_web_view_get_settings(self->view_.get()), s.user_agent.c_str());
   }
@@ -64,6 +67,8 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
     gtk_widget_set_size_request(GTK_WIDGET(self->view_.get()), s.min_width, s.min_height);
   }
   set_icon(window, icon);
+  attach_file_chooser(self->view_.get(), window);
+  attach_printing(self->view_.get(), window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_.get()));
 
   self->connect_signals();

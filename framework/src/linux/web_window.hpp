@@ -2,6 +2,7 @@
 // A top-level GTK window whose whole content is one WebKit web view.
 
 #include "../core/platform.hpp"
+#include "downloads.hpp"
 #include "gobject.hpp"
 #include "navigation_policy.hpp"
 #include "page_relay.hpp"
@@ -48,6 +49,7 @@ class WebWindow final : public detail::NativeWindow {
   std::shared_ptr<NavigationPolicy> navigation_;
   std::shared_ptr<PageRelay> relay_;  // after view_: goes first
   std::unique_ptr<WindowExtrasHost> extras_;
+  std::unique_ptr<DownloadClaim> downloads_;
   bool destroyed_ = false;
 };
 

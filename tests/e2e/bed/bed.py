@@ -10,7 +10,8 @@ Output folder (all JSON lines, one record a line, each with a "time"):
   auth.jsonl           codes received by /api/auth/desktop/complete
   notifications.jsonl  notifications shown, and closed
   tray.jsonl           tray items registered, their properties and menu layouts
-  opened.jsonl         URLs the shell handed to the system to open
+  opened.jsonl         URLs the shell handed to the system to open (folders too)
+  launcher.jsonl       launcher entry progress signals (com.canonical.Unity.LauncherEntry Update)
   shell.jsonl          each shell process: start, exit status and standard error
   shell-N.stderr/.stdout, logs/ (the bed's own programs), screenshots/
 """
@@ -26,7 +27,7 @@ from .waits import JsonLines, wait_until
 
 STANDINS = desktop.STANDINS
 PYTHON = desktop.PYTHON
-RECORDS = ("requests", "reports", "auth", "notifications", "tray", "opened", "shell")
+RECORDS = ("requests", "reports", "auth", "notifications", "tray", "opened", "shell", "launcher")
 
 
 class Shell:

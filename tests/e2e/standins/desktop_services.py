@@ -15,6 +15,7 @@ import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
 
+import launcher_watcher
 import notifications
 import settings_portal
 import tray_watcher
@@ -23,8 +24,9 @@ import tray_watcher
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--out", required=True)
-    parser.add_argument("--services", default="notifications,tray",
-                        help="which to run: notifications, tray, portal (comma-separated; empty for none)")
+    parser.add_argument("--services", default="notifications,tray,launcher",
+                        help="which to run: notifications, tray, launcher (a dock that records launcher "
+                             "progress), portal (the settings portal); comma-separated; empty for none")
     parser.add_argument("--color-scheme", type=int, default=0, help="the portal's color-scheme at start")
     parser.add_argument("--hang-notifications", action="store_true",
                         help="the notification server takes Notify calls and never answers them")
@@ -44,6 +46,8 @@ def main():
     if "portal" in services:
         objects.append(settings_portal.SettingsPortal(bus, args.color_scheme))
         names.append(dbus.service.BusName(settings_portal.NAME, bus, do_not_queue=True))
+    if "launcher" in services:
+        launcher_watcher.watch(bus, os.path.join(args.out, "launcher.jsonl"))
     loop = GLib.MainLoop()
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: loop.quit() or False)
     print("ready", flush=True)

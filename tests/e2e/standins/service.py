@@ -8,6 +8,7 @@ records its code (auth.jsonl). Files of an extra pages folder are served at thei
 paths, before the built-in routes. Prints "ready" once every port listens.
 """
 import argparse
+import hashlib
 import html
 import json
 import mimetypes
@@ -19,6 +20,7 @@ import ssl
 import string
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, unquote, urlsplit
 
@@ -115,6 +117,8 @@ class Handler(BaseHTTPRequestHandler):
         host = (self.headers.get("Host") or "").split(":")[0].lower()
         if self._serve_extra_page(path):
             return
+        if path.startswith(DOWNLOADS):
+            return self._serve_download(path[len(DOWNLOADS):], parse_qs(url.query))
         if path == "/__redirect":  # a server redirect: 302 to the "to" parameter
             return self._send(302, "", headers=(("Location", parse_qs(url.query).get("to", ["/"])[0]),))
         if path in STATIC:
@@ -172,6 +176,60 @@ class Handler(BaseHTTPRequestHandler):
         if kind.startswith("text/") or kind in ("application/javascript", "application/json"):
             kind += "; charset=utf-8"
         self._send(200, body, kind)
+
+
+    # -- downloads ---------------------------------------------------------------------
+    # /__download/KIND?size=N[&name=NAME][&disposition=HEADER][&rate=BYTES_A_SECOND]: a body of
+    # download_body(N) bytes.
+    #   attachment  application/octet-stream with "Content-Disposition: attachment" (filename NAME,
+    #               or the whole header given as disposition)
+    #   unshowable  a type the view cannot show, without Content-Disposition
+    #   plain       text/plain, shown by the view unless the link says download
+    #   stream      an attachment sent in pieces, at `rate` bytes a second when given
+    #   broken      an attachment that announces N bytes and breaks off after half of them
+    def _serve_download(self, kind, query):
+        size = int(query.get("size", ["1000"])[0])
+        name = query.get("name", ["file.bin"])[0]
+        attachment = query.get("disposition", [f"attachment; filename=\"{name}\""])[0]
+        types = {"attachment": "application/octet-stream", "unshowable": "application/x-velto-unshowable",
+                 "plain": "text/plain; charset=utf-8", "stream": "application/octet-stream",
+                 "broken": "application/octet-stream"}
+        if kind not in types:
+            return self._send(404, "no such download")
+        self.send_response(200)
+        self.send_header("Content-Type", types[kind])
+        self.send_header("Content-Length", str(size))
+        self.send_header("Cache-Control", "no-store")
+        if kind in ("attachment", "stream", "broken"):
+            self.send_header("Content-Disposition", attachment)
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        rate = int(query.get("rate", ["0"])[0])
+        limit = size // 2 if kind == "broken" else size
+        sent = 0
+        for piece in download_pieces(size):
+            piece = piece[:limit - sent]
+            if not piece:
+                break
+            self.wfile.write(piece)
+            sent += len(piece)
+            if rate:
+                time.sleep(len(piece) / rate)
+        self.wfile.flush()
+        if kind == "broken":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+
+
+def download_pieces(size, piece=1 << 16):
+    """The body of a download of `size` bytes, in pieces: a 64 KiB block of hash output, repeated."""
+    block = b"".join(hashlib.sha256(str(i).encode()).digest() for i in range(piece // 32))
+    for start in range(0, size, piece):
+        yield block[:min(piece, size - start)]
+
+
+DOWNLOADS = "/__download/"
 
 
 class Server(ThreadingHTTPServer):

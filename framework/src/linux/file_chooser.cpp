@@ -1,0 +1,63 @@
+#include "file_chooser.hpp"
+
+#include <vector>
+
+namespace casement::linux_backend {
+
+namespace {
+
+struct Choice {
+  WebKitFileChooserRequest* request;  // owned
+  GtkFileChooserNative* dialog;       // owned
+};
+
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* choice = static_cast<Choice*>(data);
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    std::vector<const gchar*> names;
+    for (GSList* item = files; item; item = item->next) names.push_back(static_cast<const gchar*>(item->data));
+    names.push_back(nullptr);
+    webkit_file_chooser_request_select_files(choice->request, names.data());
+    g_slist_free_full(files, g_free);
+  } else {
+    webkit_file_chooser_request_cancel(choice->request);
+  }
+  g_object_unref(choice->request);
+  g_object_unref(choice->dialog);
+  delete choice;
+}
+
+gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer parent) {
+  bool multiple = webkit_file_chooser_request_get_select_multiple(request);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(multiple ? "Choose Files" : "Choose a File",
+                                                             GTK_WINDOW(parent), GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                             "_Open", "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, multiple);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  // The engine's filter holds the input's "accept" types; the user can
+  // still pick any file, as in a browser.
+  if (GtkFileFilter* accepted = webkit_file_chooser_request_get_mime_types_filter(request)) {
+    gtk_file_filter_set_name(accepted, "Accepted files");
+    gtk_file_chooser_add_filter(chooser, accepted);
+    GtkFileFilter* all = gtk_file_filter_new();
+    gtk_file_filter_set_name(all, "All files");
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(chooser, all);
+    gtk_file_chooser_set_filter(chooser, accepted);
+  }
+  auto* choice = new Choice{WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)), dialog};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), choice);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  return TRUE;
+}
+
+}  // namespace
+
+void attach_file_chooser(WebKitWebView* view, GtkWindow* parent) {
+  g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), parent);
+}
+
+}  // namespace casement::linux_backend
