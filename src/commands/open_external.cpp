@@ -5,13 +5,8 @@
 namespace velto {
 
 void open_external_url(const casement::AppHandle& app, const OpenExternalUrlArgs& args, casement::Responder responder) {
-  casement::opener::open_url(app, args.url, [responder](casement::Result<void> opened) mutable {
-    if (opened) {
-      responder.resolve(nullptr);
-    } else {
-      responder.reject(opened.error().message);
-    }
-  });
+  casement::opener::open_url(app, args.url,
+                             [responder](casement::Result<void> opened) mutable { responder.settle(opened); });
 }
 
 }  // namespace velto
