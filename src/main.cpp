@@ -1,3 +1,12 @@
 #include "lib/run.hpp"
 
-int main() { return velto::run(); }
+#include <cstdio>
+
+int main() {
+  auto end = velto::run();
+  if (!end.message.empty()) {
+    std::fprintf(stderr, "%s\n", end.message.c_str());
+    std::fflush(stderr);
+  }
+  return end.status;
+}

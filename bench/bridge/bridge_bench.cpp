@@ -101,24 +101,21 @@ int run_bridge() {
     std::fprintf(stderr, "%s\n", context.error().message.c_str());
     return 1;
   }
-  auto running = std::make_shared<std::optional<casement::AppHandle>>();
   casement::Builder builder;
   builder.backend(casement::linux_platform())
-      .invoke_handler([running](casement::CommandCall& call) {
+      .invoke_handler([](casement::AppHandle& app, casement::CommandCall& call) {
         if (call.name != "bench_result") return false;
         print("bridge", call.args["figures"].get<std::string>());
         call.responder.resolve(nullptr);
-        (*running)->exit(0);
+        app.exit(0);
         return true;
       })
-      .setup([running](casement::AppHandle& app) -> casement::Result<void> {
-        running->emplace(app);
+      .setup([](casement::AppHandle& app) -> casement::Result<void> {
         auto window = casement::WindowBuilder(app, "main", casement::LocalAsset{"/index.html"}).build();
         if (!window) return window.error();
         return {};
       });
   auto ran = builder.run(std::move(context).value());
-  running->reset();
   if (!ran) {
     std::fprintf(stderr, "%s\n", ran.error().message.c_str());
     return 1;

@@ -1,7 +1,8 @@
 #pragma once
 // The arguments of the shell's commands, each read once into its record, key
-// by key in the command's order; reading stops at the first key that fails,
-// with the invalid-arguments text that the page gets.
+// by key in the command's order with the framework's argument reader; reading
+// stops at the first key that fails, with the invalid-arguments text that the
+// page gets.
 
 #include "offline_draft.hpp"
 
@@ -14,13 +15,6 @@
 #include <string_view>
 
 namespace velto {
-
-// "invalid args `{key}` for command `{command}`: {detail}"
-std::string invalid_args(std::string_view command, std::string_view key, std::string_view detail);
-
-// The invalid-arguments text for a required key that is missing:
-// detail "command {command} missing required key {key}".
-std::string missing_required_key(std::string_view command, std::string_view key);
 
 struct ShowNotificationArgs {
   std::string title;

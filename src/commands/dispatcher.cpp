@@ -10,9 +10,6 @@
 
 #include <array>
 #include <exception>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -25,26 +22,16 @@ using casement::Responder;
 using casement::Result;
 using nlohmann::json;
 
-void answer(Responder& responder, const Result<void>& result) {
-  if (result) {
-    responder.resolve(nullptr);
-  } else {
-    responder.reject(result.error().message);
-  }
-}
-
 void run_show_notification(const AppHandle& app, const json& args, Responder& responder) {
   auto read = read_show_notification_args(args);
   if (!read) return responder.reject(read.error().message);
-  answer(responder, show_notification(app, read.value()));
+  responder.settle(show_notification(app, read.value()));
 }
 
 void run_save_offline_draft(const AppHandle& app, const json& args, Responder& responder) {
   auto read = read_save_offline_draft_args(args);
   if (!read) return responder.reject(read.error().message);
-  auto saved = save_offline_draft(app, read.value().payload);
-  if (!saved) return responder.reject(saved.error().message);
-  responder.resolve(std::move(saved).value());
+  responder.settle(save_offline_draft(app, read.value().payload));
 }
 
 void run_list_offline_drafts(const AppHandle& app, const json&, Responder& responder) {
@@ -56,7 +43,7 @@ void run_list_offline_drafts(const AppHandle& app, const json&, Responder& respo
 void run_delete_offline_draft(const AppHandle& app, const json& args, Responder& responder) {
   auto read = read_delete_offline_draft_args(args);
   if (!read) return responder.reject(read.error().message);
-  answer(responder, delete_offline_draft(app, read.value().id));
+  responder.settle(delete_offline_draft(app, read.value().id));
 }
 
 void run_get_network_status(const AppHandle&, const json&, Responder& responder) {
@@ -87,12 +74,6 @@ Command find_command(std::string_view name) {
   return nullptr;
 }
 
-// The handle that the command handler owns once the setup step has bound it.
-struct AppSlot {
-  std::mutex mutex;
-  std::optional<AppHandle> app;
-};
-
 }  // namespace
 
 bool dispatch_command(const AppHandle& app, casement::CommandCall& call) {
@@ -108,24 +89,8 @@ bool dispatch_command(const AppHandle& app, casement::CommandCall& call) {
   return true;
 }
 
-CommandDispatcher make_command_dispatcher() {
-  auto slot = std::make_shared<AppSlot>();
-  CommandDispatcher dispatcher;
-  dispatcher.handler = [slot](casement::CommandCall& call) {
-    std::optional<AppHandle> app;
-    {
-      std::lock_guard lock(slot->mutex);
-      app = slot->app;
-    }
-    return app && dispatch_command(*app, call);
-  };
-  dispatcher.bind = [weak = std::weak_ptr<AppSlot>(slot)](const AppHandle& app) {
-    if (auto alive = weak.lock()) {
-      std::lock_guard lock(alive->mutex);
-      alive->app = app;
-    }
-  };
-  return dispatcher;
+casement::CommandHandler command_handler() {
+  return [](AppHandle& app, casement::CommandCall& call) { return dispatch_command(app, call); };
 }
 
 }  // namespace velto

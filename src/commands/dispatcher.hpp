@@ -3,7 +3,6 @@
 #include <casement/app.hpp>
 #include <casement/command.hpp>
 
-#include <functional>
 
 namespace velto {
 
@@ -13,14 +12,8 @@ namespace velto {
 // pool, which reads its arguments, does the work and answers the call once.
 bool dispatch_command(const casement::AppHandle& app, casement::CommandCall& call);
 
-// The application's command handler, which needs the application, and the
-// step that hands it over once the setup step has it. The handler owns the
-// handle, so it goes when the framework drops the handler at the end of the
-// run; `bind` reaches it weakly. Calls before `bind` are not taken.
-struct CommandDispatcher {
-  casement::CommandHandler handler;
-  std::function<void(const casement::AppHandle&)> bind;
-};
-CommandDispatcher make_command_dispatcher();
+// The application's command handler: `dispatch_command` with the running
+// application that the framework hands every call.
+casement::CommandHandler command_handler();
 
 }  // namespace velto

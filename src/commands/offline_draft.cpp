@@ -1,6 +1,6 @@
 #include "offline_draft.hpp"
 
-#include "json_types.hpp"
+#include <casement/args.hpp>
 
 #include <uuid/uuid.h>
 
@@ -23,16 +23,16 @@ constexpr std::string_view expected_payload = "struct OfflineDraftPayload";
 constexpr std::size_t payload_fields = 11;
 
 Result<std::string> read_text(const json& value) {
-  if (!value.is_string()) return Error{invalid_type(value, expected_text)};
+  if (!value.is_string()) return Error{casement::invalid_type(value, expected_text)};
   return value.get<std::string>();
 }
 
 Result<std::vector<std::string>> read_texts(const json& value) {
-  if (!value.is_array()) return Error{invalid_type(value, expected_texts)};
+  if (!value.is_array()) return Error{casement::invalid_type(value, expected_texts)};
   std::vector<std::string> texts;
   texts.reserve(value.size());
   for (const auto& element : value) {
-    if (!element.is_string()) return Error{invalid_type(element, expected_text)};
+    if (!element.is_string()) return Error{casement::invalid_type(element, expected_text)};
     texts.push_back(element.get<std::string>());
   }
   return texts;
@@ -159,7 +159,7 @@ Json payload_json(OfflineDraftPayload&& payload) {
 Result<OfflineDraftPayload> read_offline_draft_payload(const json& value) {
   if (value.is_object()) return read_payload_object(value);
   if (value.is_array()) return read_payload_array(value);
-  return Error{invalid_type(value, expected_payload)};
+  return Error{casement::invalid_type(value, expected_payload)};
 }
 
 Result<OfflineDraftRecord> read_offline_draft_record(const json& value) {

@@ -17,40 +17,28 @@
 #include <shell/shell.hpp>
 #include <store/store.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace velto {
 
-namespace {
-
-[[noreturn]] void fatal(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  std::_Exit(1);
-}
-
-}  // namespace
-
 // The context is built on a thread of its own with a large stack, and waited for.
-casement::Context build_context(const ContextFactory& make_context) {
+std::variant<casement::Context, RunEnd> build_context(const ContextFactory& make_context) {
   std::optional<casement::Result<casement::Context>> built;
   auto started = casement::run_on_thread(context_thread_stack_size, [&] { built.emplace(make_context()); });
-  if (!started) fatal("unable to create thread with 8MiB stack: " + started.error().message);
+  if (!started) return RunEnd{1, "unable to create thread with 8MiB stack: " + started.error().message};
   if (!built || !built->ok()) {
-    std::fprintf(stderr, "building the generated application context failed during creation: %s\n",
-                 built ? built->error().message.c_str() : "no context");
-    std::fflush(stderr);
-    std::_Exit(101);
+    return RunEnd{101, "building the generated application context failed during creation: " +
+                           (built ? built->error().message : std::string("no context"))};
   }
   return std::move(*built).value();
 }
 
-casement::Builder assemble() { return assemble(setup_app); }
+casement::Builder assemble(ShellParts parts) {
+  return assemble([parts = std::move(parts)](casement::AppHandle& app) { return setup_app(app, parts); });
+}
 
 casement::Builder assemble(casement::SetupStep setup) {
-  auto commands = make_command_dispatcher();
   casement::Builder builder;
   builder.plugin(casement::deep_link::init())
       .plugin(casement::notification::init())
@@ -58,31 +46,30 @@ casement::Builder assemble(casement::SetupStep setup) {
       .plugin(casement::process::init())
       .plugin(casement::shell::init())
       .plugin(casement::store::Builder().build())
-      .invoke_handler(std::move(commands.handler))
+      .invoke_handler(command_handler())
       // A launch without links while the shell runs is the way back to a
       // hidden window where no tray shows it.
       .on_reopen([](casement::AppHandle& app) { focus_main_window(app); })
-      .setup([bind = std::move(commands.bind), setup = std::move(setup)](casement::AppHandle& app) {
-        bind(app);
-        return setup(app);
-      })
+      .setup(std::move(setup))
       .backend(casement::linux_platform());
   return builder;
 }
 
-int exit_status(const casement::Result<int>& result) {
-  if (result) return result.value();
-  std::fprintf(stderr, "%s\n", result.error().message.c_str());
-  std::fflush(stderr);
-  return 1;
+RunEnd run_end(const casement::Result<int>& result) {
+  if (result) return RunEnd{result.value(), {}};
+  return RunEnd{1, result.error().message};
 }
 
-int run_with(const ContextFactory& make_context) {
-  auto builder = assemble();
-  auto context = build_context(make_context);
-  return exit_status(builder.run(std::move(context)));
+RunEnd run_with(const ContextFactory& make_context) {
+  auto built = build_context(make_context);
+  if (auto* end = std::get_if<RunEnd>(&built)) return *end;
+  auto& context = std::get<casement::Context>(built);
+  auto parts = prepare_shell(context);
+  if (!parts) return RunEnd{1, parts.error().message};
+  auto builder = assemble(std::move(parts).value());
+  return run_end(builder.run(std::move(context)));
 }
 
-int run() { return run_with(generate_context); }
+RunEnd run() { return run_with(generate_context); }
 
 }  // namespace velto

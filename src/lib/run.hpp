@@ -1,32 +1,44 @@
 #pragma once
 
+#include "setup.hpp"
+
 #include <casement/app.hpp>
 #include <casement/context.hpp>
 #include <casement/result.hpp>
 
 #include <functional>
+#include <string>
+#include <variant>
 
 namespace velto {
 
 using ContextFactory = std::function<casement::Result<casement::Context>()>;
 
+// How a run ended: the process's exit status, and the message that `main`
+// writes to the standard error stream first (empty for none). Nothing in the
+// shell's library ends the process itself.
+struct RunEnd {
+  int status = 0;
+  std::string message;
+};
+
 // The application with its plug-ins, command handler and setup step; test
 // builds give a setup step of their own in place of the shell's.
-casement::Builder assemble();
+casement::Builder assemble(ShellParts parts);
 casement::Builder assemble(casement::SetupStep setup);
 
 // Builds the context on a thread with an 8 MiB stack and waits for it. A
-// constructor that fails ends the process with status 101.
-casement::Context build_context(const ContextFactory& make_context);
+// constructor that fails ends the run with status 101, a thread that cannot
+// be started with status 1.
+std::variant<casement::Context, RunEnd> build_context(const ContextFactory& make_context);
 
-// The process's exit status for how a run ended; a failed run's message
-// goes to the standard error stream first.
-int exit_status(const casement::Result<int>& result);
+// How a run of the application ended.
+RunEnd run_end(const casement::Result<int>& result);
 
-// Assembles the shell and runs it until it exits; gives the exit status.
-int run();
+// Assembles the shell and runs it until it exits.
+RunEnd run();
 
 // The same with another context constructor (tests use one that fails).
-int run_with(const ContextFactory& make_context);
+RunEnd run_with(const ContextFactory& make_context);
 
 }  // namespace velto

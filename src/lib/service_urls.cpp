@@ -2,6 +2,7 @@
 
 #include "service_origin.hpp"  // generated
 
+#include <casement/url/percent_encode.hpp>
 #include <casement/url/url.hpp>
 
 #include <array>
@@ -33,11 +34,6 @@ std::string_view first_segment(std::string_view path) {
 constexpr std::array<std::string_view, 2> exact_app_paths{"/login", "/register"};
 constexpr std::array<std::string_view, 6> app_path_prefixes{"/api/",        "/auth/",   "/account/",
                                                            "/onboarding/", "/invite/", "/__desktop__/"};
-
-bool is_unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
 
 }  // namespace
 
@@ -84,20 +80,7 @@ std::string desktop_login_url(std::string_view origin, std::string_view path) {
 }
 
 std::string component_encode(std::string_view value) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(value.size());
-  for (char c : value) {
-    auto byte = static_cast<unsigned char>(c);
-    if (is_unreserved(byte)) {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += hex[byte >> 4];
-      encoded += hex[byte & 0xF];
-    }
-  }
-  return encoded;
+  return casement::url::percent_encode(value, casement::url::Keep::unreserved);
 }
 
 bool is_service_host(std::string_view host, std::string_view service_host) {

@@ -7,37 +7,30 @@
 #include "service_origin.hpp"  // generated
 #include "tray.hpp"
 
+#include <casement/image.hpp>
 #include <casement/url/url.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace velto {
 
-namespace {
-
-casement::url::Url start_url() {
-  auto parsed = casement::url::Url::parse(std::string(service_origin) + std::string(start_path));
-  if (!parsed) {
-    std::fprintf(stderr, "valid start URL: %s\n", parsed.error().message.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
-  return std::move(parsed).value();
+casement::Result<ShellParts> prepare_shell(const casement::Context& context) {
+  auto start = casement::url::Url::parse(std::string(service_origin) + std::string(start_path));
+  if (!start) return casement::Error{"valid start URL: " + start.error().message};
+  auto icon = casement::decode_png(context.tray_icon_png);
+  if (!icon) return casement::Error{"failed to decode embedded tray icon: " + icon.error().message};
+  return ShellParts{std::move(start).value(), std::move(icon).value()};
 }
-
-}  // namespace
 
 // The order matters: the window and the tray exist before any sign-in link
 // is handled, and the link listener is in place before the links that
 // started the application are fetched.
-casement::Result<void> setup_app(casement::AppHandle& app) {
-  auto window = create_main_window(app, start_url());
+casement::Result<void> setup_app(casement::AppHandle& app, const ShellParts& parts) {
+  auto window = create_main_window(app, parts.start_url);
   if (!window) return window.error();
   attach_window_events(window.value());
   register_navigate_listener(app);
-  if (auto tray = create_tray(app); !tray) return tray;
+  if (auto tray = create_tray(app, parts.tray_icon); !tray) return tray;
   connect_deep_links(app);
   return {};
 }

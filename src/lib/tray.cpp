@@ -7,8 +7,6 @@
 #include <casement/menu.hpp>
 #include <casement/tray.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace velto {
@@ -17,12 +15,6 @@ namespace {
 
 constexpr std::string_view open_item_id = "open";
 constexpr std::string_view quit_item_id = "quit";
-
-[[noreturn]] void fail_icon(const std::string& reason) {
-  std::fprintf(stderr, "failed to decode embedded tray icon: %s\n", reason.c_str());
-  std::fflush(stderr);
-  std::_Exit(1);
-}
 
 // Only a released left button brings the window back; presses, other
 // buttons, double clicks and pointer movement are ignored.
@@ -40,7 +32,7 @@ void on_menu_event(casement::AppHandle& app, std::string_view item_id) {
 
 }  // namespace
 
-casement::Result<void> create_tray(casement::AppHandle& app) {
+casement::Result<void> create_tray(casement::AppHandle& app, casement::Image icon) {
   auto open = casement::make_menu_item(std::string(open_item_id), "Open " + std::string(application_title));
   if (!open) return open.error();
   auto quit = casement::make_menu_item(std::string(quit_item_id), "Quit");
@@ -48,11 +40,8 @@ casement::Result<void> create_tray(casement::AppHandle& app) {
   auto menu = casement::make_menu({open.value(), casement::make_separator(), quit.value()});
   if (!menu) return menu.error();
 
-  auto icon = casement::decode_png(app.context().tray_icon_png);
-  if (!icon) fail_icon(icon.error().message);
-
   auto tray = casement::TrayIconBuilder(std::string(tray_icon_id))
-                  .icon(std::move(icon).value())
+                  .icon(std::move(icon))
                   .menu(std::move(menu).value())
                   .show_menu_on_left_click(true)
                   .on_tray_event(on_tray_event)

@@ -12,6 +12,8 @@ from bed.testcase import START_PATH, BedTestCase, is_report
 from bed.waits import wait_until
 
 CRASH_KILLS = int(os.environ.get("VELTO_E2E_DRAFT_KILLS", "200"))
+QUIT_RACES = int(os.environ.get("VELTO_E2E_QUIT_RACES", "20"))
+SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
 # Waits for the page bridge, then runs `body` with it as `d`.
 PAGE = """<!doctype html><script src="/static/app.js"></script><script>
@@ -163,6 +165,46 @@ class Drafts(BedTestCase):
         self.assertEqual([], bed.reports.all(kind("failed")))
         print(f"\n{kills} kills; {len(bed.reports.all(answered))} answered saves, "
               f"{len(self.stored_ids(bed))} drafts in the file", flush=True)
+
+    def test_a_quit_while_saves_are_in_flight_ends_cleanly_and_keeps_every_answered_draft(self):
+        # Tray Quit and SIGTERM by turns, each while four streams of saves run.
+        bed = self.start_bed(pages={START_PATH: STREAM}, shell=False)
+        answered = kind("answered")
+        tray = bed.record("tray")
+        statuses = []
+        while len(statuses) < QUIT_RACES:
+            before = bed.reports.count(answered)
+            registered = tray.count(lambda r: r["event"] == "registered")
+            shell = bed.start_shell(testcase.Options.shell)
+            # Saves in flight: a few answered already, more on their way.
+            wait_until(lambda: not shell.running() or bed.reports.count(answered) >= before + 8,
+                       30, "the page's saves to be under way")
+            if not shell.running():  # handed over to an instance still ending
+                shell.wait_exit()
+                continue
+            by_tray = len(statuses) % 2 == 0
+            if by_tray:
+                wait_until(lambda: tray.count(lambda r: r["event"] == "registered") > registered, 20,
+                           "this shell's tray item")
+                time.sleep(random.uniform(0, 0.1))
+                bed.driver.tray_menu_click("Quit")
+            else:
+                time.sleep(random.uniform(0, 0.1))
+                os.kill(shell.pid, signal.SIGTERM)
+            status = shell.wait_exit(timeout=60)
+            stderr = shell.stderr()
+            how = "tray Quit" if by_tray else "SIGTERM"
+            self.assertEqual(0, status, f"{how} in round {len(statuses) + 1}: {stderr}")
+            self.assertEqual([], [line for line in stderr.splitlines()
+                                  if any(report in line for report in SANITIZER_REPORTS)], stderr)
+            statuses.append(status)
+            reported = {r["data"]["id"] for r in bed.reports.all(answered)}
+            self.assertEqual(set(), reported - set(self.stored_ids(bed)),
+                             f"answered drafts lost after {how} in round {len(statuses)}")
+        refused = [r["data"]["error"] for r in bed.reports.all(kind("failed"))]
+        print(f"\n{len(statuses)} quits (statuses {sorted(set(statuses))}); "
+              f"{bed.reports.count(answered)} answered saves, {len(self.stored_ids(bed))} drafts in the file, "
+              f"{len(refused)} saves refused at the end: {sorted(set(refused))}", flush=True)
 
 
 if __name__ == "__main__":

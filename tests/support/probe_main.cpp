@@ -34,16 +34,20 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <variant>
 
 namespace {
 
-void focus_on_fifo_input(casement::AppHandle app, std::string path) {
-  std::thread([app, path] {
+// The thread outlives the run: it holds the application weakly.
+void focus_on_fifo_input(const casement::AppHandle& app, std::string path) {
+  std::thread([weak = app.downgrade(), path] {
     for (;;) {
       int fd = open(path.c_str(), O_RDONLY);
       if (fd < 0) return;
       char byte = 0;
-      while (read(fd, &byte, 1) == 1) velto::focus_main_window(app);
+      while (read(fd, &byte, 1) == 1) {
+        if (auto alive = weak.lock()) velto::focus_main_window(*alive);
+      }
       close(fd);
     }
   }).detach();
@@ -99,6 +103,11 @@ void watch_main_view() {
   g_list_free(windows);
 }
 
+int report(const velto::RunEnd& end) {
+  if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+  return end.status;
+}
+
 casement::Result<casement::Context> failing_context() {
   return casement::Error{"context constructor made to fail"};
 }
@@ -128,19 +137,24 @@ int main(int argc, char** argv) {
   }
   if (!fifo.empty() && mkfifo(fifo.c_str(), 0600) != 0) return 2;
 
-  auto builder = velto::assemble([=](casement::AppHandle& app) -> casement::Result<void> {
+  auto built = velto::build_context(fail_context ? velto::ContextFactory(failing_context)
+                                                 : velto::ContextFactory(velto::generate_context));
+  if (auto* end = std::get_if<velto::RunEnd>(&built)) return report(*end);
+  auto& context = std::get<casement::Context>(built);
+  auto parts = velto::prepare_shell(context);
+  if (!parts) return report({1, parts.error().message});
+  auto setup = [=, shell_parts = std::move(parts).value()](casement::AppHandle& app) -> casement::Result<void> {
     if (!bare_label.empty()) {
       auto window = casement::WindowBuilder(app, bare_label, casement::ExternalUrl{bare_url}).build();
       if (!window) return window.error();
       return {};
     }
-    auto result = velto::setup_app(app);
+    auto result = velto::setup_app(app, shell_parts);
     if (result && fail_setup) return casement::Error{"tray made to fail"};
     if (result && !fifo.empty()) focus_on_fifo_input(app, fifo);
     if (result && watch_view) watch_main_view();
     return result;
-  });
-  auto context = velto::build_context(fail_context ? velto::ContextFactory(failing_context)
-                                                   : velto::ContextFactory(velto::generate_context));
-  return velto::exit_status(builder.run(std::move(context)));
+  };
+  auto builder = velto::assemble(casement::SetupStep(std::move(setup)));
+  return report(velto::run_end(builder.run(std::move(context))));
 }

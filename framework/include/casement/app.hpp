@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,10 @@ namespace casement {
 
 namespace detail {
 struct AppState;
-}
+struct AppAccess;
+}  // namespace detail
+
+class WeakAppHandle;
 
 class AppHandle {
  public:
@@ -43,13 +47,50 @@ class AppHandle {
   // Builder::run returns `status`. The framework never ends the process itself.
   void exit(int status);
 
-  // Runs `work` on the event-loop thread: at once when called there, else posted.
+  // Runs `work` on the event-loop thread: at once when called there, else
+  // posted. Dropped once the run has ended.
   void run_on_loop(std::function<void()> work);
 
-  detail::AppState& state() const { return *state_; }
+  // A handle that does not keep the application alive: what a plug-in or a
+  // long-lived handler that the application owns keeps.
+  WeakAppHandle downgrade() const;
+
+  // The registered plug-in of type T; null when none is registered or the
+  // run has released its plug-ins. The plug-in stays alive while the
+  // pointer is held, so release it soon.
+  template <class T>
+  std::shared_ptr<T> plugin() const {
+    for (auto& registered : plugins()) {
+      if (auto typed = std::dynamic_pointer_cast<T>(registered)) return typed;
+    }
+    return nullptr;
+  }
+  // Every registered plug-in, in registration order (none once released).
+  std::vector<std::shared_ptr<Plugin>> plugins() const;
+
+  // The links the application was started with (a launch through the
+  // system); none when it was not.
+  std::vector<std::string> startup_links() const;
+  // Links handed to the running application go to `handler`, on the loop
+  // thread; an empty handler stops them. Called on the loop thread.
+  void on_links(std::function<void(std::vector<std::string>)> handler) const;
 
  private:
+  friend struct detail::AppAccess;
+  friend class WeakAppHandle;
   std::shared_ptr<detail::AppState> state_;
+};
+
+class WeakAppHandle {
+ public:
+  WeakAppHandle() = default;
+  // The application while it is alive.
+  std::optional<AppHandle> lock() const;
+
+ private:
+  friend class AppHandle;
+  explicit WeakAppHandle(std::weak_ptr<detail::AppState> state) : state_(std::move(state)) {}
+  std::weak_ptr<detail::AppState> state_;
 };
 
 using SetupStep = std::function<Result<void>(AppHandle&)>;

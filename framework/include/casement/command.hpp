@@ -1,6 +1,8 @@
 #pragma once
 // Page-to-native command calls.
 
+#include <casement/result.hpp>
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -9,6 +11,8 @@
 #include <variant>
 
 namespace casement {
+
+class AppHandle;
 
 // Where the calling page comes from: the application's local origin, or a
 // remote page known by its full URL. Established by the native side, never
@@ -33,6 +37,24 @@ class Responder {
   void resolve_ordered(nlohmann::ordered_json value);
   void reject(std::string message);
 
+  // The one way to answer from an outcome: a failure is rejected with its
+  // message; a success resolves with null, or with the value.
+  void settle(const Result<void>& outcome) {
+    if (outcome) {
+      resolve(nullptr);
+    } else {
+      reject(outcome.error().message);
+    }
+  }
+  template <class T>
+  void settle(Result<T> outcome) {
+    if (outcome) {
+      resolve(std::move(outcome).value());
+    } else {
+      reject(outcome.error().message);
+    }
+  }
+
  private:
   struct State;
   std::shared_ptr<State> state_;
@@ -46,8 +68,9 @@ struct CommandCall {
   Responder responder;
 };
 
-// The application's command handler. Returns whether it took the call; a call
-// not taken is refused with "Command <name> not found".
-using CommandHandler = std::function<bool(CommandCall&)>;
+// The application's command handler, given the running application. Returns
+// whether it took the call; a call not taken is refused with
+// "Command <name> not found".
+using CommandHandler = std::function<bool(AppHandle&, CommandCall&)>;
 
 }  // namespace casement

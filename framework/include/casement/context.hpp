@@ -78,7 +78,9 @@ struct Context {
   RgbaImage default_window_icon;
   std::span<const std::uint8_t> tray_icon_png;
   std::vector<Capability> capabilities;
-  AccessTables access;  // the capabilities resolved into the gate's tables
+  // The capabilities resolved into the gate's tables: the framework's own
+  // permissions here; the application adds those of its plug-ins when it runs.
+  AccessTables access;
 };
 
 // Building a context. The generated code holds the manifest and capability

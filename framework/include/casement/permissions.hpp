@@ -32,6 +32,8 @@ class PermissionRegistry {
  public:
   void add_core(PluginPermissions plugin);
   void add_plugin(PluginPermissions plugin);
+  // What the plug-in declares through its interface.
+  void add_plugin(const Plugin& plugin);
 
   // Nothing for an identifier that no set defines.
   std::optional<Grant> resolve(std::string_view identifier) const;
@@ -46,7 +48,11 @@ class PermissionRegistry {
   std::vector<Entry> entries_;
 };
 
-// The framework's own plug-ins and the bundled plug-ins.
-const PermissionRegistry& bundled_permissions();
+// The framework's own plug-ins ("core:..."). The permissions of other
+// plug-ins are known once they are registered with the application.
+const PermissionRegistry& core_permissions();
+
+// Whether `identifier` names a permission of the framework's own plug-ins.
+bool is_core_permission(std::string_view identifier);
 
 }  // namespace casement

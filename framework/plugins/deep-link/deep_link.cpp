@@ -1,11 +1,9 @@
 #include "deep_link.hpp"
 
-#include "../named_plugin.hpp"
-
-#include "../../src/core/app_state.hpp"
-
 #include <casement/app.hpp>
+#include <casement/command_table.hpp>
 
+#include <array>
 #include <mutex>
 
 namespace casement::deep_link {
@@ -23,30 +21,46 @@ std::optional<std::vector<url::Url>> parse_links(const std::vector<std::string>&
   return links;
 }
 
-class DeepLinkPlugin final : public plugins::NamedPlugin {
+using Command = void (*)(AppHandle&, CommandCall&);
+
+// The start-up links as text, or null.
+void get_current_command(AppHandle& app, CommandCall& call) {
+  auto links = app.startup_links();
+  if (links.empty()) {
+    call.responder.resolve(nullptr);
+  } else {
+    call.responder.resolve(links);
+  }
+}
+
+// Registering schemes at run time is the desktop entry's business here: those
+// commands are named (a capability may grant them) but not provided.
+constexpr std::array<NamedCommand<Command>, 4> commands = {{
+    {"get_current", get_current_command},
+    {"register", nullptr},
+    {"unregister", nullptr},
+    {"is_registered", nullptr},
+}};
+
+class DeepLinkPlugin final : public Plugin {
  public:
-  DeepLinkPlugin() : NamedPlugin("deep-link") {}
+  std::string_view name() const override { return "deep-link"; }
+  std::vector<std::string_view> commands() const override { return command_names(deep_link::commands); }
+  std::vector<PermissionSet> permission_sets() const override { return {{"default", {"get_current"}}}; }
 
   void initialize(AppHandle& app) override {
-    app_ = app.state().shared_from_this();
-    app.state().platform->on_links([this](std::vector<std::string> links) { deliver(links); });
+    app.on_links([this](std::vector<std::string> links) { deliver(links); });
   }
 
-  // The start-up links as text, or null.
-  bool handle(CommandCall& call) override {
-    if (call.name != "get_current") return false;
-    auto state = app_.lock();
-    auto links = state ? state->platform->startup_links() : std::vector<std::string>{};
-    if (links.empty()) {
-      call.responder.resolve(nullptr);
-    } else {
-      call.responder.resolve(links);
-    }
+  bool handle(AppHandle& app, CommandCall& call) override {
+    auto command = find_command(deep_link::commands, call.name);
+    if (!command || !*command) return false;
+    (*command)(app, call);
     return true;
   }
 
   void on_exit(AppHandle& app) override {
-    app.state().platform->on_links(nullptr);
+    app.on_links(nullptr);
     std::lock_guard lock(mutex_);
     handlers_.clear();  // they may hold the application
   }
@@ -70,26 +84,18 @@ class DeepLinkPlugin final : public plugins::NamedPlugin {
 
   std::mutex mutex_;
   std::vector<OpenUrlHandler> handlers_;
-  std::weak_ptr<detail::AppState> app_;
 };
-
-DeepLinkPlugin* find_plugin(const AppHandle& app) {
-  for (auto& plugin : app.state().plugins) {
-    if (auto* deep_link = dynamic_cast<DeepLinkPlugin*>(plugin.get())) return deep_link;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
 std::unique_ptr<Plugin> init() { return std::make_unique<DeepLinkPlugin>(); }
 
 void on_open_url(const AppHandle& app, OpenUrlHandler handler) {
-  if (auto* plugin = find_plugin(app)) plugin->add_handler(std::move(handler));
+  if (auto plugin = app.plugin<DeepLinkPlugin>()) plugin->add_handler(std::move(handler));
 }
 
 Result<std::optional<std::vector<url::Url>>> get_current(const AppHandle& app) {
-  auto texts = app.state().platform->startup_links();
+  auto texts = app.startup_links();
   if (texts.empty()) return std::optional<std::vector<url::Url>>{};
   auto links = parse_links(texts);
   if (!links) return Error{"a start-up link is not a URL"};

@@ -2,10 +2,11 @@
 
 #include "delivery.hpp"
 
-#include "../named_plugin.hpp"
-
 #include <casement/app.hpp>
 #include <casement/async_runtime.hpp>
+#include <casement/command_table.hpp>
+
+#include <array>
 
 namespace casement::notification {
 
@@ -30,54 +31,60 @@ Result<Notification> read_notification(const json& args) {
   return notification;
 }
 
-class NotificationPlugin final : public plugins::NamedPlugin {
+using Command = void (*)(const std::string& app_name, CommandCall&);
+
+// This system asks no permission to show notifications.
+void granted(const std::string&, CommandCall& call) { call.responder.resolve("granted"); }
+void always_true(const std::string&, CommandCall& call) { call.responder.resolve(true); }
+// Nothing is ever scheduled; channels do not exist here.
+void none_listed(const std::string&, CommandCall& call) { call.responder.resolve(json::array()); }
+// Nothing scheduled, nothing to cancel.
+void nothing_to_do(const std::string&, CommandCall& call) { call.responder.resolve(nullptr); }
+void not_here(const std::string&, CommandCall& call) {
+  call.responder.reject("notification " + call.name + " is not available on this platform");
+}
+
+// The system may take seconds to answer; the page's answer comes from a
+// worker thread, never the caller's.
+void notify(const std::string& app_name, CommandCall& call) {
+  auto notification = read_notification(call.args);
+  if (!notification) return call.responder.reject(notification.error().message);
+  spawn([app_name, notification = std::move(notification).value(), responder = call.responder]() mutable {
+    responder.settle(system_delivery().send(app_name, std::move(notification)));
+  });
+}
+
+constexpr std::array<NamedCommand<Command>, 16> commands = {{
+    {"notify", notify},
+    {"request_permission", granted},
+    {"is_permission_granted", always_true},
+    {"permission_state", granted},
+    {"register_action_types", not_here},
+    {"register_listener", not_here},
+    {"remove_listener", not_here},
+    {"get_pending", none_listed},
+    {"get_active", not_here},
+    {"remove_active", not_here},
+    {"cancel", nothing_to_do},
+    {"cancel_all", nothing_to_do},
+    {"create_channel", not_here},
+    {"delete_channel", not_here},
+    {"list_channels", none_listed},
+    {"batch", not_here},
+}};
+
+class NotificationPlugin final : public Plugin {
  public:
-  NotificationPlugin() : NamedPlugin("notification") {}
+  std::string_view name() const override { return "notification"; }
+  std::vector<std::string_view> commands() const override { return command_names(notification::commands); }
+  std::vector<PermissionSet> permission_sets() const override { return {{"default", commands()}}; }
 
-  void initialize(AppHandle& app) override { app_name_ = app.context().config.product_name; }
-
-  bool handle(CommandCall& call) override {
-    const std::string& name = call.name;
-    auto& responder = call.responder;
-    // This system asks no permission to show notifications.
-    if (name == "permission_state" || name == "request_permission") {
-      responder.resolve("granted");
-    } else if (name == "is_permission_granted") {
-      responder.resolve(true);
-    } else if (name == "notify") {
-      notify(call);
-    } else if (name == "get_pending" || name == "list_channels") {
-      responder.resolve(json::array());  // nothing is ever scheduled; channels do not exist here
-    } else if (name == "cancel" || name == "cancel_all") {
-      responder.resolve(nullptr);  // nothing scheduled, nothing to cancel
-    } else if (name == "register_action_types" || name == "register_listener" || name == "remove_listener" ||
-               name == "get_active" || name == "remove_active" || name == "create_channel" ||
-               name == "delete_channel" || name == "batch") {
-      responder.reject("notification " + name + " is not available on this platform");
-    } else {
-      return false;
-    }
+  bool handle(AppHandle& app, CommandCall& call) override {
+    auto command = find_command(notification::commands, call.name);
+    if (!command) return false;
+    (*command)(app.context().config.product_name, call);
     return true;
   }
-
- private:
-  // The system may take seconds to answer; the page's answer comes from a
-  // worker thread, never the caller's.
-  void notify(CommandCall& call) {
-    auto notification = read_notification(call.args);
-    if (!notification) return call.responder.reject(notification.error().message);
-    spawn([app_name = app_name_, notification = std::move(notification).value(),
-           responder = call.responder]() mutable {
-      auto shown = system_delivery().send(app_name, std::move(notification));
-      if (shown) {
-        responder.resolve(nullptr);
-      } else {
-        responder.reject(shown.error().message);
-      }
-    });
-  }
-
-  std::string app_name_;
 };
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include "relaunch.hpp"
 
-#include "../named_plugin.hpp"
+#include <casement/app.hpp>
+#include <casement/command_table.hpp>
 
-#include "../../src/core/app_state.hpp"
-
+#include <array>
 #include <limits>
 
 namespace casement::process {
@@ -29,38 +29,39 @@ Result<int> exit_code(const json& args) {
   return static_cast<int>(value);
 }
 
-class ProcessPlugin final : public plugins::NamedPlugin {
+// Answered first: the page may still hear it before the window goes.
+void exit_command(AppHandle& app, CommandCall& call) {
+  auto code = exit_code(call.args);
+  if (!code) return call.responder.reject(code.error().message);
+  call.responder.resolve(nullptr);
+  app.exit(code.value());
+}
+
+void restart_command(AppHandle& app, CommandCall& call) {
+  relaunch_at_exit();
+  call.responder.resolve(nullptr);
+  app.exit(0);
+}
+
+using Command = void (*)(AppHandle&, CommandCall&);
+
+constexpr std::array<NamedCommand<Command>, 2> commands = {{
+    {"exit", exit_command},
+    {"restart", restart_command},
+}};
+
+class ProcessPlugin final : public Plugin {
  public:
-  ProcessPlugin() : NamedPlugin("process") {}
+  std::string_view name() const override { return "process"; }
+  std::vector<std::string_view> commands() const override { return command_names(process::commands); }
+  std::vector<PermissionSet> permission_sets() const override { return {{"default", commands()}}; }
 
-  void initialize(AppHandle& app) override { app_ = app.state().shared_from_this(); }
-
-  bool handle(CommandCall& call) override {
-    if (call.name != "exit" && call.name != "restart") return false;
-    auto state = app_.lock();
-    if (!state) {
-      call.responder.reject("process " + call.name + ": the application has ended");
-      return true;
-    }
-    int status = 0;
-    if (call.name == "exit") {
-      auto code = exit_code(call.args);
-      if (!code) {
-        call.responder.reject(code.error().message);
-        return true;
-      }
-      status = code.value();
-    } else {
-      relaunch_at_exit();
-    }
-    // Answered first: the page may still hear it before the window goes.
-    call.responder.resolve(nullptr);
-    AppHandle(state).exit(status);
+  bool handle(AppHandle& app, CommandCall& call) override {
+    auto command = find_command(process::commands, call.name);
+    if (!command) return false;
+    (*command)(app, call);
     return true;
   }
-
- private:
-  std::weak_ptr<detail::AppState> app_;
 };
 
 }  // namespace

@@ -3,65 +3,62 @@
 #include "open_rule.hpp"
 #include "shell_script.hpp"  // generated from open_links.js
 
-#include "../named_plugin.hpp"
-#include "../opener/opener.hpp"
+#include <casement/app.hpp>
+#include <casement/command_table.hpp>
+#include <opener/opener.hpp>
 
-#include "../../src/core/app_state.hpp"
+#include <array>
 
 namespace casement::shell {
 
 namespace {
 
-using nlohmann::json;
+void open_command(AppHandle& app, CommandCall& call) {
+  auto& responder = call.responder;
+  auto path = call.args.find("path");
+  if (path == call.args.end() || !path->is_string()) return responder.reject("shell open: path must be a string");
+  auto with = call.args.find("with");
+  if (with != call.args.end() && !with->is_null()) {
+    return responder.reject("shell open: opening with a named program is not allowed");
+  }
+  std::string target = path->get<std::string>();
+  if (!may_open(target)) {
+    return responder.reject("shell open: \"" + target +
+                            "\" is not allowed; the target must match "
+                            "^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+");
+  }
+  opener::open_url(app, std::move(target), [responder](Result<void> opened) mutable { responder.settle(opened); });
+}
 
-class ShellPlugin final : public plugins::NamedPlugin {
+// Pages never start programs through this shell.
+void refuse_programs(AppHandle&, CommandCall& call) {
+  call.responder.reject("shell " + call.name + " is not allowed: this application runs no programs for pages");
+}
+
+using Command = void (*)(AppHandle&, CommandCall&);
+
+constexpr std::array<NamedCommand<Command>, 5> commands = {{
+    {"open", open_command},
+    {"execute", refuse_programs},
+    {"spawn", refuse_programs},
+    {"kill", refuse_programs},
+    {"stdin_write", refuse_programs},
+}};
+
+class ShellPlugin final : public Plugin {
  public:
-  ShellPlugin() : NamedPlugin("shell") {}
+  std::string_view name() const override { return "shell"; }
+  std::vector<std::string_view> commands() const override { return command_names(shell::commands); }
+  std::vector<PermissionSet> permission_sets() const override { return {{"default", {"open"}}}; }
 
   std::string_view page_script() const override { return open_links_script; }
 
-  void initialize(AppHandle& app) override { app_ = app.state().shared_from_this(); }
-
-  bool handle(CommandCall& call) override {
-    if (call.name == "open") {
-      open(call);
-      return true;
-    }
-    // Pages never start programs through this shell.
-    if (call.name == "execute" || call.name == "spawn" || call.name == "kill" || call.name == "stdin_write") {
-      call.responder.reject("shell " + call.name + " is not allowed: this application runs no programs for pages");
-      return true;
-    }
-    return false;
+  bool handle(AppHandle& app, CommandCall& call) override {
+    auto command = find_command(shell::commands, call.name);
+    if (!command) return false;
+    (*command)(app, call);
+    return true;
   }
-
- private:
-  void open(CommandCall& call) {
-    auto& responder = call.responder;
-    auto path = call.args.find("path");
-    if (path == call.args.end() || !path->is_string()) return responder.reject("shell open: path must be a string");
-    auto with = call.args.find("with");
-    if (with != call.args.end() && !with->is_null()) {
-      return responder.reject("shell open: opening with a named program is not allowed");
-    }
-    std::string target = path->get<std::string>();
-    if (!may_open(target)) {
-      return responder.reject("shell open: \"" + target +
-                              "\" is not allowed; the target must match "
-                              "^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+");
-    }
-    auto state = app_.lock();
-    if (!state) return responder.reject("shell open: the application has ended");
-    opener::open_url(AppHandle(state), std::move(target), [responder](Result<void> opened) mutable {
-      if (opened) {
-        responder.resolve(nullptr);
-      } else {
-        responder.reject(opened.error().message);
-      }
-    });
-  }
-
-  std::weak_ptr<detail::AppState> app_;
 };
 
 }  // namespace

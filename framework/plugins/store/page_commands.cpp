@@ -1,20 +1,21 @@
 // The store plug-in's page commands. A page opens a store by a file name
 // relative to the application's data folder and gets the store's resource
 // id; the other commands name the store by that id. Pages reach the same
-// in-memory stores as native code.
+// in-memory stores as native code. Each command reads its arguments into its
+// record first, with the framework's argument reader, then acts.
 //
 // Who may call: pages the capability grants "store:default" (the gate has
 // decided before handle is called). A page names files only inside the data
 // folder: absolute names and "." or ".." parts are refused.
 
 #include "store_plugin.hpp"
-
 #include "store_text.hpp"
 
+#include <casement/args.hpp>
 #include <casement/async_runtime.hpp>
+#include <casement/command_table.hpp>
 
 #include <array>
-#include <optional>
 
 namespace casement::store {
 
@@ -22,29 +23,24 @@ namespace {
 
 using nlohmann::json;
 
-std::string missing(const CommandCall& call, std::string_view key) {
-  return "command " + call.name + " missing required key " + std::string(key);
-}
+struct FileArgs {
+  std::string path;  // relative to the data folder
+};
 
-std::string invalid(const CommandCall& call, std::string_view key, std::string_view expected) {
-  return "invalid args `" + std::string(key) + "` for command `" + call.name + "`: expected " + std::string(expected);
-}
+struct StoreArgs {
+  std::uint64_t rid = 0;
+};
 
-Result<std::string> text_arg(const CommandCall& call, std::string_view key) {
-  auto found = call.args.find(key);
-  if (found == call.args.end()) return Error{missing(call, key)};
-  if (!found->is_string()) return Error{invalid(call, key, "a string")};
-  return found->get<std::string>();
-}
+struct KeyArgs {
+  std::uint64_t rid = 0;
+  std::string key;
+};
 
-Result<std::uint64_t> resource_arg(const CommandCall& call) {
-  auto found = call.args.find("rid");
-  if (found == call.args.end()) return Error{missing(call, "rid")};
-  if (!found->is_number_unsigned() && !(found->is_number_integer() && found->get<std::int64_t>() >= 0)) {
-    return Error{invalid(call, "rid", "a resource id")};
-  }
-  return found->get<std::uint64_t>();
-}
+struct SetArgs {
+  std::uint64_t rid = 0;
+  std::string key;
+  json value;  // missing reads as null
+};
 
 bool safe_relative_name(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
@@ -59,98 +55,164 @@ bool safe_relative_name(std::string_view name) {
   return true;
 }
 
+Result<FileArgs> read_file_args(const CommandCall& call) {
+  ArgReader reader(call.name, call.args);
+  auto path = reader.required_text("path");
+  if (!path) return path.error();
+  if (!safe_relative_name(path.value())) {
+    return reader.invalid("path", "a store file name is relative to the data folder, without . or .. parts");
+  }
+  return FileArgs{std::move(path).value()};
+}
+
+Result<StoreArgs> read_store_args(const CommandCall& call) {
+  auto rid = ArgReader(call.name, call.args).required_id("rid", "a resource id");
+  if (!rid) return rid.error();
+  return StoreArgs{rid.value()};
+}
+
+Result<KeyArgs> read_key_args(const CommandCall& call) {
+  ArgReader reader(call.name, call.args);
+  auto rid = reader.required_id("rid", "a resource id");
+  if (!rid) return rid.error();
+  auto key = reader.required_text("key");
+  if (!key) return key.error();
+  return KeyArgs{rid.value(), std::move(key).value()};
+}
+
+Result<SetArgs> read_set_args(const CommandCall& call) {
+  auto key = read_key_args(call);
+  if (!key) return key.error();
+  auto value = call.args.find("value");
+  // The file's writer recurses once a level: a value it could not write is
+  // refused here, before it reaches the store.
+  if (value != call.args.end() && nested_deeper_than(*value, max_value_depth)) {
+    return ArgReader(call.name, call.args)
+        .invalid("value", "expected a value nested at most " + std::to_string(max_value_depth) + " levels deep");
+  }
+  return SetArgs{key.value().rid, std::move(key.value().key), value == call.args.end() ? json(nullptr) : *value};
+}
+
 json keys_json(const std::vector<std::string>& keys) {
   json out = json::array();
   for (const auto& key : keys) out.push_back(key);
   return out;
 }
 
-constexpr std::array<std::string_view, 14> commands = {"create_store", "get_store", "set",    "get",     "has",
-                                                       "delete",       "clear",     "reset",  "keys",    "values",
-                                                       "entries",      "length",    "reload", "save"};
-
 }  // namespace
 
-bool StorePlugin::handle(CommandCall& call) {
-  bool known = false;
-  for (auto name : commands) known = known || name == call.name;
-  if (!known) return false;
-  run_command(call);
-  return true;
-}
+struct PageCommands {
+  using Command = void (*)(StorePlugin&, CommandCall&);
 
-void StorePlugin::run_command(CommandCall& call) {
-  auto& responder = call.responder;
-  const std::string& name = call.name;
-
-  if (name == "create_store" || name == "get_store") {
-    auto file = text_arg(call, "path");
-    if (!file) return responder.reject(file.error().message);
-    if (!safe_relative_name(file.value())) {
-      return responder.reject("invalid args `path` for command `" + name +
-                              "`: a store file name is relative to the data folder, without . or .. parts");
-    }
-    if (name == "get_store") {
-      // Only a store this run has opened already.
-      auto path = resolve_for_page(file.value());
-      if (!path) return responder.reject(path.error().message);
-      auto store = find_path(path.value());
-      return responder.resolve(store ? json(store->resource_id()) : json(nullptr));
-    }
-    auto store = open_for_page(file.value());
-    if (!store) return responder.reject(store.error().message);
-    return responder.resolve(store.value()->resource_id());
+  // The store a command names, or the answer that says there is none.
+  static std::shared_ptr<FileStore> named(StorePlugin& plugin, std::uint64_t rid, Responder& responder) {
+    auto store = plugin.find(rid);
+    if (!store) responder.reject("no store has the resource id " + std::to_string(rid));
+    return store;
   }
 
-  auto resource_id = resource_arg(call);
-  if (!resource_id) return responder.reject(resource_id.error().message);
-  auto store = find(resource_id.value());
-  if (!store) return responder.reject("no store has the resource id " + std::to_string(resource_id.value()));
+  static void create_store(StorePlugin& plugin, CommandCall& call) {
+    auto args = read_file_args(call);
+    if (!args) return call.responder.reject(args.error().message);
+    auto store = plugin.open_for_page(args.value().path);
+    if (!store) return call.responder.reject(store.error().message);
+    call.responder.resolve(store.value()->resource_id());
+  }
 
-  if (name == "set" || name == "get" || name == "has" || name == "delete") {
-    auto key = text_arg(call, "key");
-    if (!key) return responder.reject(key.error().message);
-    if (name == "set") {
-      auto value = call.args.find("value");
-      // The file's writer recurses once a level: a value it could not write
-      // is refused here, before it reaches the store.
-      if (value != call.args.end() && nested_deeper_than(*value, max_value_depth)) {
-        return responder.reject(invalid(call, "value", "a value nested at most " + std::to_string(max_value_depth) +
-                                                           " levels deep"));
-      }
-      store->set(key.value(), value == call.args.end() ? json(nullptr) : *value);
-      return responder.resolve(nullptr);
-    }
-    if (name == "get") {
-      auto value = store->get(key.value());
-      return responder.resolve(json::array({value ? *value : json(nullptr), value.has_value()}));
-    }
-    if (name == "has") return responder.resolve(store->has(key.value()));
-    return responder.resolve(store->erase(key.value()));
+  // Only a store this run has opened already.
+  static void get_store(StorePlugin& plugin, CommandCall& call) {
+    auto args = read_file_args(call);
+    if (!args) return call.responder.reject(args.error().message);
+    auto path = plugin.resolve_for_page(args.value().path);
+    if (!path) return call.responder.reject(path.error().message);
+    auto store = plugin.find_path(path.value());
+    call.responder.resolve(store ? json(store->resource_id()) : json(nullptr));
   }
-  if (name == "clear" || name == "reset") {
-    store->clear();
-    return responder.resolve(nullptr);
+
+  static void set(StorePlugin& plugin, CommandCall& call) {
+    auto args = read_set_args(call);
+    if (!args) return call.responder.reject(args.error().message);
+    auto store = named(plugin, args.value().rid, call.responder);
+    if (!store) return;
+    store->set(std::move(args.value().key), std::move(args.value().value));
+    call.responder.resolve(nullptr);
   }
-  if (name == "keys") return responder.resolve(keys_json(store->keys()));
-  if (name == "values") return responder.resolve(store->values());
-  if (name == "entries") return responder.resolve(store->entries());
-  if (name == "length") return responder.resolve(store->length());
+
+  // An operation on one key of a store.
+  template <json (*Act)(FileStore&, const std::string&)>
+  static void on_key(StorePlugin& plugin, CommandCall& call) {
+    auto args = read_key_args(call);
+    if (!args) return call.responder.reject(args.error().message);
+    auto store = named(plugin, args.value().rid, call.responder);
+    if (!store) return;
+    call.responder.resolve(Act(*store, args.value().key));
+  }
+
+  // An operation on a whole store, answered at once.
+  template <json (*Act)(FileStore&)>
+  static void on_store(StorePlugin& plugin, CommandCall& call) {
+    auto args = read_store_args(call);
+    if (!args) return call.responder.reject(args.error().message);
+    auto store = named(plugin, args.value().rid, call.responder);
+    if (!store) return;
+    call.responder.resolve(Act(*store));
+  }
+
   // Reading and writing the file run on the worker threads, so that a slow
   // disk never holds up the thread that delivers calls.
-  if (name == "reload") {
-    return spawn([store, responder]() mutable {
-      auto reloaded = store->reload();
-      if (!reloaded) return responder.reject(reloaded.error().message);
-      responder.resolve(nullptr);
-    });
+  template <Result<void> (*Act)(FileStore&)>
+  static void on_file(StorePlugin& plugin, CommandCall& call) {
+    auto args = read_store_args(call);
+    if (!args) return call.responder.reject(args.error().message);
+    auto store = named(plugin, args.value().rid, call.responder);
+    if (!store) return;
+    spawn([store, responder = call.responder]() mutable { responder.settle(Act(*store)); });
   }
-  // "save"
-  spawn([store, responder]() mutable {
-    auto saved = store->save();
-    if (!saved) return responder.reject(saved.error().message);
-    responder.resolve(nullptr);
-  });
+
+  static json get(FileStore& store, const std::string& key) {
+    auto value = store.get(key);
+    return json::array({value ? *value : json(nullptr), value.has_value()});
+  }
+  static json has(FileStore& store, const std::string& key) { return store.has(key); }
+  static json erase(FileStore& store, const std::string& key) { return store.erase(key); }
+  static json clear(FileStore& store) {
+    store.clear();
+    return nullptr;
+  }
+  static json keys(FileStore& store) { return keys_json(store.keys()); }
+  static json values(FileStore& store) { return store.values(); }
+  static json entries(FileStore& store) { return store.entries(); }
+  static json length(FileStore& store) { return store.length(); }
+  static Result<void> reload(FileStore& store) { return store.reload(); }
+  static Result<void> save(FileStore& store) { return store.save(); }
+
+  static constexpr std::array<NamedCommand<Command>, 14> table = {{
+      {"create_store", create_store},
+      {"get_store", get_store},
+      {"set", set},
+      {"get", on_key<get>},
+      {"has", on_key<has>},
+      {"delete", on_key<erase>},
+      {"clear", on_store<clear>},
+      {"reset", on_store<clear>},
+      {"keys", on_store<keys>},
+      {"values", on_store<values>},
+      {"entries", on_store<entries>},
+      {"length", on_store<length>},
+      {"reload", on_file<reload>},
+      {"save", on_file<save>},
+  }};
+};
+
+std::vector<std::string_view> StorePlugin::commands() const { return command_names(PageCommands::table); }
+
+std::vector<PermissionSet> StorePlugin::permission_sets() const { return {{"default", commands()}}; }
+
+bool StorePlugin::handle(AppHandle&, CommandCall& call) {
+  auto command = find_command(PageCommands::table, call.name);
+  if (!command) return false;
+  (*command)(*this, call);
+  return true;
 }
 
 }  // namespace casement::store

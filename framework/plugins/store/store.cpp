@@ -4,8 +4,6 @@
 
 #include <casement/app.hpp>
 
-#include "../../src/core/app_state.hpp"
-
 namespace casement::store {
 
 Builder& Builder::file_system(std::shared_ptr<FileSystem> fs) {
@@ -16,14 +14,11 @@ Builder& Builder::file_system(std::shared_ptr<FileSystem> fs) {
 std::unique_ptr<Plugin> Builder::build() const { return std::make_unique<StorePlugin>(fs_); }
 
 Result<std::shared_ptr<Store>> open(const AppHandle& app, std::string_view name) {
-  for (const auto& plugin : app.state().plugins) {
-    if (auto* store_plugin = dynamic_cast<StorePlugin*>(plugin.get())) {
-      auto store = store_plugin->open(app, name);
-      if (!store) return store.error();
-      return std::shared_ptr<Store>(std::move(store).value());
-    }
-  }
-  return Error{"the store plug-in is not registered"};
+  auto plugin = app.plugin<StorePlugin>();
+  if (!plugin) return Error{"the store plug-in is not registered"};
+  auto store = plugin->open(app, name);
+  if (!store) return store.error();
+  return std::shared_ptr<Store>(std::move(store).value());
 }
 
 }  // namespace casement::store

@@ -3,8 +3,6 @@
 #include "data_folder.hpp"
 #include "store_files.hpp"
 
-#include "../../src/core/app_state.hpp"
-
 namespace casement::store {
 
 namespace {
@@ -13,16 +11,15 @@ constexpr std::string_view change_event = "store://change";
 
 ChangeAnnouncer announcer_for(const AppHandle& app) {
   // Weak: the application owns the plug-in, which owns the stores.
-  std::weak_ptr<detail::AppState> weak = app.state().shared_from_this();
-  return [weak](std::string payload) {
-    if (auto state = weak.lock()) AppHandle(state).emit(change_event, std::move(payload));
+  return [weak = app.downgrade()](std::string payload) {
+    if (auto alive = weak.lock()) alive->emit(change_event, std::move(payload));
   };
 }
 
 }  // namespace
 
 StorePlugin::StorePlugin(std::shared_ptr<FileSystem> fs)
-    : NamedPlugin("store"), fs_(fs ? std::move(fs) : system_file_system()) {}
+    : fs_(fs ? std::move(fs) : system_file_system()) {}
 
 StorePlugin::~StorePlugin() { scheduler_->stop(); }
 
@@ -53,18 +50,18 @@ Result<std::shared_ptr<FileStore>> StorePlugin::open(const AppHandle& app, std::
   return store;
 }
 
-void StorePlugin::initialize(AppHandle& app) { app_ = app.state().shared_from_this(); }
+void StorePlugin::initialize(AppHandle& app) { app_ = app.downgrade(); }
 
 Result<std::string> StorePlugin::resolve_for_page(std::string_view name) {
-  auto state = app_.lock();
-  if (!state) return Error{"the application is not running"};
-  return resolve(AppHandle(state), name);
+  auto app = app_.lock();
+  if (!app) return Error{"the application is not running"};
+  return resolve(*app, name);
 }
 
 Result<std::shared_ptr<FileStore>> StorePlugin::open_for_page(std::string_view name) {
-  auto state = app_.lock();
-  if (!state) return Error{"the application is not running"};
-  return open(AppHandle(state), name);
+  auto app = app_.lock();
+  if (!app) return Error{"the application is not running"};
+  return open(*app, name);
 }
 
 std::shared_ptr<FileStore> StorePlugin::find(std::uint64_t resource_id) {

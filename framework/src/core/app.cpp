@@ -1,8 +1,29 @@
 #include "app_state.hpp"
 
+#include "context/resolve_access.hpp"
+
 #include <casement/app.hpp>
+#include <casement/permissions.hpp>
+
+#include <thread>
 
 namespace casement {
+
+namespace {
+
+// How long the end of a run waits for page calls under way. A draft save or
+// a store write takes milliseconds on a working disk; what can take longer is
+// a desktop service that hangs (the bus gives up on a call after 25 s), and a
+// quit must not wait for that. Three seconds lets every local write finish
+// and keeps a quit prompt; a call still running then is left to end on its
+// own thread, and its answer is dropped.
+constexpr std::chrono::milliseconds running_calls_bound{3000};
+
+// How long the loop thread waits, after the run, for worker threads to let go
+// of their handles, so that the application state is freed there.
+constexpr std::chrono::milliseconds handles_bound{1000};
+
+}  // namespace
 
 AppHandle::AppHandle(std::shared_ptr<detail::AppState> state) : state_(std::move(state)) {}
 
@@ -35,16 +56,30 @@ void AppHandle::exit(int status) {
   });
 }
 
-void AppHandle::run_on_loop(std::function<void()> work) {
-  if (state_->platform->on_loop_thread()) {
-    work();
-  } else {
-    state_->platform->post(std::move(work));
-  }
+void AppHandle::run_on_loop(std::function<void()> work) { detail::run_on_loop(*state_, std::move(work)); }
+
+WeakAppHandle AppHandle::downgrade() const { return WeakAppHandle(state_); }
+
+std::vector<std::shared_ptr<Plugin>> AppHandle::plugins() const {
+  std::lock_guard lock(state_->plugins_mutex);
+  return state_->plugins;
+}
+
+std::vector<std::string> AppHandle::startup_links() const {
+  return state_->platform ? state_->platform->startup_links() : std::vector<std::string>{};
+}
+
+void AppHandle::on_links(std::function<void(std::vector<std::string>)> handler) const {
+  if (state_->platform) state_->platform->on_links(std::move(handler));
+}
+
+std::optional<AppHandle> WeakAppHandle::lock() const {
+  if (auto state = state_.lock()) return AppHandle(std::move(state));
+  return std::nullopt;
 }
 
 struct Builder::Parts {
-  std::vector<std::unique_ptr<Plugin>> plugins;
+  std::vector<std::shared_ptr<Plugin>> plugins;
   CommandHandler command_handler;
   SetupStep setup;
   ReopenHandler reopen;
@@ -90,13 +125,14 @@ std::vector<std::string_view> Builder::plugin_names() const {
 namespace {
 
 void run_exit_hooks(detail::AppState& state) {
+  if (state.exited) return;
   state.exited = true;
   AppHandle app(state.shared_from_this());
-  for (auto& plugin : state.plugins) plugin->on_exit(app);
+  for (auto& plugin : app.plugins()) plugin->on_exit(app);
 }
 
-// Lets go of everything that may hold a handle of the application, so that
-// its state is freed once the last handle elsewhere is gone.
+// Lets go of everything that may hold a handle of the application, on the
+// loop thread: trays, windows, listeners, the command handler, the plug-ins.
 void tear_down(detail::AppState& state) {
   state.trays.clear();
   // Windows go before the platform that made them; their handlers may hold
@@ -112,24 +148,76 @@ void tear_down(detail::AppState& state) {
   }
   state.events.clear();
   state.command_handler = nullptr;
-  state.plugins.clear();
+  std::vector<std::shared_ptr<Plugin>> plugins;
+  {
+    std::lock_guard lock(state.plugins_mutex);
+    plugins.swap(state.plugins);
+  }
+  plugins.clear();  // outside the lock: a plug-in's destructor may look others up
+}
+
+// The gate's tables: the context's core permissions and those of the
+// registered plug-ins.
+Result<AccessTables> resolve_access(const Context& context, const std::vector<std::shared_ptr<Plugin>>& plugins) {
+  PermissionRegistry registry = core_permissions();
+  for (const auto& plugin : plugins) registry.add_plugin(*plugin);
+  return context_reading::resolve_access(context.capabilities, registry);
+}
+
+// Waits, bounded, for the handles that worker threads still hold.
+void wait_for_last_handle(const std::shared_ptr<detail::AppState>& state) {
+  auto deadline = std::chrono::steady_clock::now() + handles_bound;
+  while (state.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace
 
 namespace detail {
 
-void exit_app(AppState& app, int status) {
+void run_on_loop(AppState& app, std::function<void()> work) {
+  if (app.loop_ended) return;
+  if (app.platform->on_loop_thread()) {
+    work();
+  } else {
+    app.platform->post(std::move(work));
+  }
+}
+
+namespace {
+
+void finish_exit(AppState& app) {
   if (app.exited) return;
-  app.exit_status = status;
   run_exit_hooks(app);
   app.platform->quit();
+}
+
+}  // namespace
+
+void exit_app(AppState& app, int status) {
+  if (app.exiting) return;
+  app.exiting = true;
+  app.exit_status = status;
+  std::weak_ptr<AppState> weak = app.shared_from_this();
+  auto finish = [weak] {
+    if (auto alive = weak.lock()) finish_exit(*alive);
+  };
+  // Whichever comes first: the last call under way ends, or the bound passes.
+  app.calls->close([weak, finish] {
+    if (auto alive = weak.lock()) run_on_loop(*alive, finish);
+  });
+  if (!app.exited) app.platform->post_after(running_calls_bound, finish);
 }
 
 }  // namespace detail
 
 Result<int> Builder::run(Context context) {
   if (!parts_->backend) return Error{"error while running the application: no platform back end was chosen"};
+  auto access = resolve_access(context, parts_->plugins);
+  if (!access) return Error{"error while running the application: " + access.error().message};
+  context.access = std::move(access).value();
+
   auto state = std::make_shared<detail::AppState>();
   state->context = std::move(context);
   state->gate = std::make_unique<detail::Gate>(state->context.access);
@@ -145,7 +233,7 @@ Result<int> Builder::run(Context context) {
     auto alive = weak.lock();
     if (!alive) return;
     AppHandle app(alive);
-    for (auto& plugin : alive->plugins) plugin->initialize(app);
+    for (auto& plugin : app.plugins()) plugin->initialize(app);
     if (!setup) return;
     if (auto result = setup(app); !result) {
       alive->failure = Error{"Failed to setup app: error encountered during setup hook: " + result.error().message};
@@ -163,11 +251,22 @@ Result<int> Builder::run(Context context) {
   };
 
   auto result = state->platform->run(std::move(hooks));
-  if (!state->exited) run_exit_hooks(*state);
+  state->loop_ended = true;
+  // A loop that ended without an exit still ends in order.
+  if (!state->exited) {
+    state->exiting = true;
+    state->calls->close(nullptr);
+    (void)state->calls->wait_drained(running_calls_bound);
+    run_exit_hooks(*state);
+  }
   tear_down(*state);
+  wait_for_last_handle(state);
+  int status = state->exit_status;
+  std::optional<Error> failure = state->failure;
+  state.reset();
   if (!result) return Error{"error while running the application: " + result.error().message};
-  if (state->failure) return *state->failure;
-  return state->exit_status;
+  if (failure) return *failure;
+  return status;
 }
 
 }  // namespace casement

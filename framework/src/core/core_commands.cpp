@@ -3,6 +3,7 @@
 #include "app_state.hpp"
 #include "page_message.hpp"
 
+#include <casement/args.hpp>
 #include <casement/framework.hpp>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ using nlohmann::json;
 using CoreCommand = std::function<void(AppState&, CommandCall&)>;
 
 std::string invalid_args(const CommandCall& call, std::string_view key, std::string_view problem) {
-  return "invalid args `" + std::string(key) + "` for command `" + call.name + "`: " + std::string(problem);
+  return casement::invalid_args(call.name, key, problem);
 }
 
 // Event names: letters, digits, "-", "/", ":" and "_".
@@ -102,11 +103,7 @@ CoreCommand on_own_window(void (NativeWindow::*action)()) {
     auto work = [window, action] {
       if (window->native) (window->native.get()->*action)();
     };
-    if (app.platform->on_loop_thread()) {
-      work();
-    } else {
-      app.platform->post(work);
-    }
+    run_on_loop(app, work);
     call.responder.resolve(nullptr);
   };
 }

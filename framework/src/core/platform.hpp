@@ -8,6 +8,7 @@
 #include <casement/tray.hpp>
 #include <casement/window.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,6 +120,9 @@ class Platform {
 
   // Runs `work` on the loop thread later; callable from any thread.
   virtual void post(std::function<void()> work) = 0;
+  // The same once `delay` has passed; back ends without timers run it at
+  // the next turn of the loop.
+  virtual void post_after(std::chrono::milliseconds /*delay*/, std::function<void()> work) { post(std::move(work)); }
   virtual bool on_loop_thread() const = 0;
 
   virtual Result<std::unique_ptr<NativeWindow>> create_window(WindowSpec spec) = 0;

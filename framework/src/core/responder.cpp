@@ -15,7 +15,11 @@ struct Responder::State {
 
   void answer(bool ok, nlohmann::ordered_json value) {
     if (answered.exchange(true)) return;
-    if (sink) sink(ok, std::move(value));
+    // The sink goes with its answer: what it holds is not kept for as long
+    // as copies of the responder live.
+    Sink once = std::move(sink);
+    sink = nullptr;
+    if (once) once(ok, std::move(value));
   }
 };
 

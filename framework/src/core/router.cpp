@@ -16,20 +16,19 @@ using nlohmann::json;
 
 std::string refusal(const std::string& command) { return "Command " + command + " not allowed by ACL"; }
 std::string not_found(const std::string& command) { return "Command " + command + " not found"; }
+std::string exiting(const std::string& command) { return "Command " + command + " refused: the application is exiting"; }
 
 // Answers go back on the loop thread, to the document that asked; when the
-// application has ended they are dropped.
+// application has ended they are dropped. The call counts as under way until
+// its answer has been handed on (the sink, and with it the ticket, goes then).
 Responder::Sink answer_sink(std::weak_ptr<AppState> weak, std::function<void(std::string)> answer,
-                            std::uint64_t id) {
-  return [weak = std::move(weak), answer = std::move(answer), id](bool ok, nlohmann::ordered_json value) {
+                            std::uint64_t id, RunningCalls::Ticket ticket) {
+  return [weak = std::move(weak), answer = std::move(answer), id, ticket = std::move(ticket)](
+             bool ok, nlohmann::ordered_json value) {
     auto app = weak.lock();
     if (!app) return;
     std::string text = encode_answer(id, ok, value);
-    if (app->platform->on_loop_thread()) {
-      answer(std::move(text));
-    } else {
-      app->platform->post([answer, text = std::move(text)]() mutable { answer(std::move(text)); });
-    }
+    run_on_loop(*app, [answer, text = std::move(text)]() mutable { answer(std::move(text)); });
   };
 }
 
@@ -45,14 +44,19 @@ bool split_plugin_command(const std::string& full, std::string& plugin, std::str
 
 bool plugin_takes(AppState& app, const std::string& plugin, CommandCall& call) {
   if (handle_core_command(app, plugin, call)) return true;
-  for (auto& registered : app.plugins) {
-    if (registered->name() == plugin) return registered->handle(call);
+  AppHandle handle(app.shared_from_this());
+  for (auto& registered : handle.plugins()) {
+    if (registered->name() == plugin) return registered->handle(handle, call);
   }
   return false;
 }
 
 bool handler_takes(AppState& app, CommandCall& call) {
-  if (!is_plugin_command(call.name)) return app.command_handler && app.command_handler(call);
+  if (!is_plugin_command(call.name)) {
+    if (!app.command_handler) return false;
+    AppHandle handle(app.shared_from_this());
+    return app.command_handler(handle, call);
+  }
   std::string plugin;
   std::string command;
   if (!split_plugin_command(call.name, plugin, command)) return false;
@@ -92,8 +96,13 @@ void receive_page_message(const std::shared_ptr<AppState>& app, const std::strin
     request.answer(encode_answer(message.id, false, refusal(message.command)));
     return;
   }
+  auto ticket = app->calls->begin();
+  if (!ticket) {
+    request.answer(encode_answer(message.id, false, exiting(message.command)));
+    return;
+  }
   PageContext page = is_local_url(request.url) ? PageContext(LocalPage{}) : PageContext(RemotePage{request.url});
-  Responder responder(answer_sink(app, std::move(request.answer), message.id),
+  Responder responder(answer_sink(app, std::move(request.answer), message.id, std::move(ticket)),
                       "Command " + message.command + " was not answered");
   CommandCall call{std::move(message.command), std::move(message.args), window_label, std::move(page),
                    std::move(responder)};

@@ -62,7 +62,7 @@ Result<void> check_icon(const std::optional<Image>& icon) {
 }  // namespace
 
 Result<TrayIcon> TrayIconBuilder::build(AppHandle& app) {
-  auto& state = app.state();
+  auto& state = detail::AppAccess::state(app);
   if (!state.platform->on_loop_thread()) return Error{"tray icons are built on the event-loop thread"};
   if (settings_->id.empty()) return Error{"a tray icon needs an identifier"};
   if (auto checked = check_icon(settings_->icon); !checked) return checked.error();

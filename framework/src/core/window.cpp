@@ -90,10 +90,12 @@ Result<std::string> first_page_url(const detail::Platform& platform, const Windo
 void forget_window(const std::shared_ptr<detail::WindowState>& window) {
   auto app = window->app.lock();
   if (!app) return;
-  app->platform->post([app, window] {
-    std::lock_guard lock(app->windows_mutex);
-    auto found = app->windows.find(window->label);
-    if (found != app->windows.end() && found->second == window) app->windows.erase(found);
+  app->platform->post([weak = window->app, window] {
+    auto alive = weak.lock();
+    if (!alive) return;
+    std::lock_guard lock(alive->windows_mutex);
+    auto found = alive->windows.find(window->label);
+    if (found != alive->windows.end() && found->second == window) alive->windows.erase(found);
   });
 }
 
@@ -122,6 +124,7 @@ std::vector<detail::PageScript> page_api_scripts(const detail::AppState& app) {
   std::vector<detail::PageScript> scripts;
   if (!app.context.config.with_global_page_api) return scripts;
   scripts.push_back({std::string(detail::core_api_script), ScriptFrames::main_frame_only});
+  std::lock_guard lock(app.plugins_mutex);
   for (const auto& plugin : app.plugins) {
     std::string_view script = plugin->page_script();
     if (!script.empty()) scripts.push_back({std::string(script), ScriptFrames::main_frame_only});
@@ -181,17 +184,13 @@ void deliver_to_page(AppState& app, const std::string& window, std::string messa
     }
     if (state && state->native) state->native->send_to_page(message);
   };
-  if (app.platform->on_loop_thread()) {
-    work();
-  } else {
-    app.platform->post(std::move(work));
-  }
+  run_on_loop(app, std::move(work));
 }
 
 }  // namespace detail
 
 Result<Window> WindowBuilder::build() {
-  auto& app = settings_->app.state();
+  auto& app = detail::AppAccess::state(settings_->app);
   auto& platform = *app.platform;
   auto& spec = settings_->spec;
   if (!platform.on_loop_thread()) return Error{"windows are built on the event-loop thread"};
@@ -233,7 +232,7 @@ Result<Window> WindowBuilder::build() {
   auto native = platform.create_window(std::move(spec));
   if (!native) return native.error();
   state->native = std::move(native.value());
-  state->app = settings_->app.state().shared_from_this();
+  state->app = detail::AppAccess::state(settings_->app).shared_from_this();
 
   std::lock_guard lock(app.windows_mutex);
   app.windows.emplace(state->label, state);

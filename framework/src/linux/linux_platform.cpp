@@ -12,6 +12,7 @@
 #include "tray_item.hpp"
 #include "web_window.hpp"
 
+#include <casement/command_line.hpp>
 #include <casement/linux.hpp>
 
 #include <glib-unix.h>
@@ -42,17 +43,15 @@ class LinuxPlatform final : public Platform {
 
     // The primary instance sets the toolkit up while it registers.
     linux_backend::SoftwareGlWarmUp warm_up;
-    GError* error = nullptr;
-    if (!g_application_register(application, nullptr, &error)) {
-      Error failure{error ? error->message : "cannot register the application"};
-      g_clear_error(&error);
-      return failure;
-    }
+    GError* raw = nullptr;
+    bool registered = g_application_register(application, nullptr, &raw);
+    glib::Error error(raw);
+    if (!registered) return Error{error ? error->message : "cannot register the application"};
     // A termination request ends the application as an exit with status 0 would.
     guint terminate = g_unix_signal_add(SIGTERM, on_terminate, this);
     // The command line carries the links of a launch through the system; a
     // launch that finds the application running hands them over and ends.
-    auto arguments = linux_backend::process_arguments();
+    auto arguments = process_arguments();
     // Options are the program's own (test builds take some); GApplication
     // would refuse them. Only the program's name and the links go to it.
     if (!arguments.empty()) {
@@ -65,6 +64,11 @@ class LinuxPlatform final : public Platform {
     argv.push_back(nullptr);
     int status = g_application_run(application, static_cast<int>(arguments.size()), argv.data());
     g_source_remove(terminate);
+    // The toolkit's objects go here, on the loop thread, whoever lets go of
+    // the platform last.
+    local_scheme_.reset();
+    links_handler_ = nullptr;
+    application_ = {};
     if (status != 0) return Error{"the event loop ended with status " + std::to_string(status)};
     return {};
   }
@@ -74,14 +78,12 @@ class LinuxPlatform final : public Platform {
   }
 
   void post(std::function<void()> work) override {
-    auto* owned = new std::function<void()>(std::move(work));
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(work)), forget_work);
+  }
+
+  void post_after(std::chrono::milliseconds delay, std::function<void()> work) override {
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run_once,
+                       new std::function<void()>(std::move(work)), forget_work);
   }
 
   bool on_loop_thread() const override { return std::this_thread::get_id() == loop_thread_; }
@@ -114,10 +116,17 @@ class LinuxPlatform final : public Platform {
     started_ = true;
     g_application_hold(G_APPLICATION(application_.get()));
     linux_backend::enable_web_sandbox();
-    linux_backend::register_local_scheme(context_.assets);
+    local_scheme_ = std::make_unique<linux_backend::LocalScheme>(context_.assets);
     linux_backend::handle_downloads({context_.config.product_name, context_.config.identifier + ".desktop"});
     if (hooks_.started) hooks_.started();
   }
+
+  // The work of post and post_after: the source owns it and deletes it.
+  static gboolean run_once(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+  }
+  static void forget_work(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
   static gboolean on_terminate(gpointer self) {
     auto& hooks = static_cast<LinuxPlatform*>(self)->hooks_;
@@ -147,6 +156,7 @@ class LinuxPlatform final : public Platform {
   const Context& context_;
   PlatformHooks hooks_;
   GRef<GtkApplication> application_;
+  std::unique_ptr<linux_backend::LocalScheme> local_scheme_;
   std::thread::id loop_thread_;
   bool started_ = false;
   std::vector<std::string> startup_links_;

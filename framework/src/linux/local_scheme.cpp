@@ -1,6 +1,7 @@
 #include "local_scheme.hpp"
 
 #include "../core/local_origin.hpp"
+#include "gobject.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -10,47 +11,56 @@ namespace casement::linux_backend {
 
 namespace {
 
+// The assets of the run under way; loop thread only.
+const AssetTable* current_assets = nullptr;
+
 void fail(WebKitURISchemeRequest* request, const char* message) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message);
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
+  glib::Error error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 // Serves only the host "localhost"; any other host of the scheme is refused.
-void answer(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& assets = *static_cast<const AssetTable*>(data);
+void answer(WebKitURISchemeRequest* request, gpointer) {
+  if (!current_assets) {
+    fail(request, "no such asset");
+    return;
+  }
   auto parsed = url::Url::try_parse(webkit_uri_scheme_request_get_uri(request));
   if (!parsed || parsed->hostname() != local_host) {
     fail(request, "unknown local host");
     return;
   }
-  auto response = detail::serve_local(assets, parsed->pathname());
+  auto response = detail::serve_local(*current_assets, parsed->pathname());
   if (!response) {
     fail(request, "no such asset");
     return;
   }
   auto* body = new std::string(std::move(response->body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer text) { delete static_cast<std::string*>(text); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)),
+  glib::Bytes bytes(g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer text) { delete static_cast<std::string*>(text); }, body));
+  auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get())),
                                    response->mime_type.c_str());
-  g_bytes_unref(bytes);
-  g_object_unref(stream);
 }
 
-}  // namespace
-
-void register_local_scheme(const AssetTable& assets) {
+void register_with_engine() {
   static bool registered = false;
   if (registered) return;
   registered = true;
   WebKitWebContext* context = webkit_web_context_get_default();
   std::string scheme(local_scheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, const_cast<AssetTable*>(&assets),
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, nullptr, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                         scheme.c_str());
 }
+
+}  // namespace
+
+LocalScheme::LocalScheme(const AssetTable& assets) {
+  register_with_engine();
+  current_assets = &assets;
+}
+
+LocalScheme::~LocalScheme() { current_assets = nullptr; }
 
 }  // namespace casement::linux_backend

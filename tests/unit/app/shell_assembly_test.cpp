@@ -10,7 +10,7 @@
 namespace {
 
 TEST(ShellAssembly, RegistersTheSixPluginsInTheirOrder) {
-  auto names = velto::assemble().plugin_names();
+  auto names = velto::assemble(casement::SetupStep{}).plugin_names();
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()),
             (std::vector<std::string>{"deep-link", "notification", "opener", "process", "shell", "store"}));
 }

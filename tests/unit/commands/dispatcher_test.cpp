@@ -91,14 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(command delete_offline_draft missing required key id")"}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(CommandDispatcher, TakesNoCallBeforeItKnowsTheApplication) {
-  auto dispatcher = velto::make_command_dispatcher();
-  auto early = make_call("get_network_status", json::object());
-  EXPECT_FALSE(dispatcher.handler(early.call));
-  dispatcher.bind(no_app);
-  auto bound = make_call("get_network_status", json::object());
-  ASSERT_TRUE(dispatcher.handler(bound.call));
-  EXPECT_EQ(bound.answer.get().value, json(true));
+// The framework hands the application with every call: there is no time
+// before the handler knows it.
+TEST(CommandDispatcher, TheHandlerDispatchesWithTheApplicationOfTheCall) {
+  auto handler = velto::command_handler();
+  casement::AppHandle app = no_app;
+  auto other = make_call("not_a_command", json::object());
+  EXPECT_FALSE(handler(app, other.call));
+  auto known = make_call("get_network_status", json::object());
+  ASSERT_TRUE(handler(app, known.call));
+  EXPECT_EQ(known.answer.get().value, json(true));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "commands/json_types.hpp"
+#include <casement/args.hpp>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class JsonTypeDescription : public testing::TestWithParam<TypeCase> {};
 
 TEST_P(JsonTypeDescription, NamesTheFoundValue) {
   const auto& row = GetParam();
-  EXPECT_EQ(velto::invalid_type(nlohmann::json::parse(row.json), "a string"),
+  EXPECT_EQ(casement::invalid_type(nlohmann::json::parse(row.json), "a string"),
             std::string("invalid type: ") + row.described + ", expected a string");
 }
 

@@ -214,8 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
                capability_file +
                    "permissions[1]: \"allow-close\" is not a permission identifier: it names no plug-in "
                    "(\"<plug-in>:<permission>\")"},
-        Broken{"unknown_permission", [](auto& f) { f.capability["permissions"].push_back("x:y"); },
-               capability_file + "permissions[2]: unknown permission \"x:y\""},
+        // Other plug-ins' permissions are known once the plug-ins register:
+        // the application refuses those it does not know when it runs.
+        Broken{"unknown_permission", [](auto& f) { f.capability["permissions"].push_back("core:x:y"); },
+               capability_file + "permissions[2]: unknown permission \"core:x:y\""},
         Broken{"unknown_command_of_a_known_plugin",
                [](auto& f) { f.capability["permissions"][1] = "core:window:allow-fly"; },
                capability_file + "permissions[1]: unknown permission \"core:window:allow-fly\""},

@@ -5,10 +5,12 @@
 
 #include "../framework/fake_platform.hpp"
 #include "lib/main_window.hpp"
+#include "lib/run.hpp"
 #include "lib/tray.hpp"
 #include "velto/generated_context.hpp"
 
 #include <casement/app.hpp>
+#include <casement/image.hpp>
 #include <casement/url/url.hpp>
 
 #include <gtest/gtest.h>
@@ -56,7 +58,9 @@ class ShellTray : public testing::Test {
     builder.setup([scenario](casement::AppHandle& app) -> casement::Result<void> {
       auto start = casement::url::Url::parse("https://velto.test/en/login");
       if (auto window = velto::create_main_window(app, start.value()); !window) return window.error();
-      if (auto made = velto::create_tray(app); !made) return made;
+      auto icon = casement::decode_png(app.context().tray_icon_png);
+      if (!icon) return icon.error();
+      if (auto made = velto::create_tray(app, std::move(icon).value()); !made) return made;
       scenario(app);
       return {};
     });
@@ -75,7 +79,8 @@ class ShellTray : public testing::Test {
 
   std::shared_ptr<FakeWorld> world = std::make_shared<FakeWorld>();
   std::optional<casement::detail::TraySpec> tray;
-  casement::Builder builder;
+  // The shell's plug-ins, which the capability names; the test's own back end and setup.
+  casement::Builder builder = velto::assemble(casement::SetupStep{});
 };
 
 const Actions focused = {"unminimize", "show", "set_focus"};

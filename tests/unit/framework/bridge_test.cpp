@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +34,10 @@ class RecordingPlugin final : public casement::Plugin {
   RecordingPlugin(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
   std::string_view name() const override { return name_; }
   std::string_view page_script() const override { return script_; }
-  bool handle(CommandCall& call) override {
+  // "keys" is granted but not taken: its calls are not found.
+  std::vector<std::string_view> commands() const override { return {"get", "keys"}; }
+  std::vector<casement::PermissionSet> permission_sets() const override { return {{"default", {"get", "keys"}}}; }
+  bool handle(AppHandle&, CommandCall& call) override {
     if (call.name != "get") return false;
     bool local = std::holds_alternative<casement::LocalPage>(call.page);
     log_.push_back(name_ + " " + call.name + " from " + call.window_label + " " +
@@ -49,6 +53,18 @@ class RecordingPlugin final : public casement::Plugin {
   std::vector<std::string>& log_;
 };
 
+// A plug-in that the capability names and this test does not otherwise need:
+// it has a default set and no commands.
+class DeclaredPlugin final : public casement::Plugin {
+ public:
+  explicit DeclaredPlugin(std::string name) : name_(std::move(name)) {}
+  std::string_view name() const override { return name_; }
+  std::vector<casement::PermissionSet> permission_sets() const override { return {{"default", {}}}; }
+
+ private:
+  std::string name_;
+};
+
 // Runs an application on the fake back end; `scenario` runs on the loop once
 // the setup step has built the windows "main" and "other".
 class Bridge : public testing::Test {
@@ -56,6 +72,7 @@ class Bridge : public testing::Test {
   casement::Result<int> run(std::function<void(AppHandle&)> scenario) {
     auto context = gate_manifest::generate_context();
     if (!context) return context.error();
+    declare_capability_plugins();
     builder.backend(casement::testing::fake_backend(world, &platform));
     builder.setup([this, scenario](AppHandle& app) -> casement::Result<void> {
       for (const char* label : {"main", "other"}) {
@@ -64,11 +81,22 @@ class Bridge : public testing::Test {
                           .build();
         if (!window) return window.error();
       }
-      app_state = app.state().shared_from_this();
+      app_state = casement::detail::AppAccess::shared(app);
       scenario(app);
       return {};
     });
     return builder.run(std::move(context).value());
+  }
+
+  // The plug-ins whose sets the real capability grants, where the test has
+  // registered none of that name.
+  void declare_capability_plugins() {
+    auto names = builder.plugin_names();
+    for (const char* name : {"deep-link", "notification", "opener", "process", "shell", "store"}) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) {
+        builder.plugin(std::make_unique<DeclaredPlugin>(name));
+      }
+    }
   }
 
   // Plays a page message from `window`; the answer is the last one recorded.
@@ -84,7 +112,7 @@ class Bridge : public testing::Test {
 };
 
 TEST_F(Bridge, EveryCallIsAnsweredOnceWithTheRoutersWords) {
-  builder.invoke_handler([](CommandCall& call) {
+  builder.invoke_handler([](AppHandle&, CommandCall& call) {
     if (call.name != "echo") return false;
     call.responder.resolve(call.args);
     return true;
@@ -156,7 +184,7 @@ TEST_F(Bridge, ACallerWhoseOriginIsNotItsAddressesIsRefused) {
 }
 
 TEST_F(Bridge, AnswersFromOtherThreadsComeBackOnTheLoopOnce) {
-  builder.invoke_handler([](CommandCall& call) {
+  builder.invoke_handler([](AppHandle&, CommandCall& call) {
     if (call.name == "twice") {
       std::thread([responder = call.responder]() mutable {
         responder.resolve("first");
@@ -319,6 +347,7 @@ TEST_F(Bridge, AFailingSetupStepIsReturnedAfterTheExitHooks) {
   builder.plugin(std::make_unique<RecordingPlugin>("a", log));
   auto context = gate_manifest::generate_context();
   ASSERT_TRUE(context);
+  declare_capability_plugins();
   builder.backend(casement::testing::fake_backend(world));
   builder.setup([](AppHandle&) -> casement::Result<void> { return casement::Error{"tray made to fail"}; });
   auto status = builder.run(std::move(context).value());

@@ -7,6 +7,7 @@
 
 #include <casement/app.hpp>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -70,7 +71,15 @@ class FakePlatform final : public detail::Platform {
       std::function<void()> work;
       {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+        for (;;) {
+          if (!queue_.empty() || quit_) break;
+          if (timers_.empty()) {
+            ready_.wait(lock);
+          } else if (ready_.wait_until(lock, timers_.begin()->first) == std::cv_status::timeout) {
+            queue_.push_back(std::move(timers_.begin()->second));
+            timers_.erase(timers_.begin());
+          }
+        }
         if (queue_.empty()) break;
         work = std::move(queue_.front());
         queue_.pop_front();
@@ -78,6 +87,13 @@ class FakePlatform final : public detail::Platform {
       work();
     }
     return {};
+  }
+
+  // Timers still pending when the loop ends never run.
+  void post_after(std::chrono::milliseconds delay, std::function<void()> work) override {
+    std::lock_guard lock(mutex_);
+    timers_.emplace(std::chrono::steady_clock::now() + delay, std::move(work));
+    ready_.notify_all();
   }
 
   // Work posted after quit still runs when it is already queued; the loop
@@ -118,6 +134,7 @@ class FakePlatform final : public detail::Platform {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers_;
   bool quit_ = false;
 };
 

@@ -1,8 +1,17 @@
 // The permission gate with the allow table resolved from the real manifest
 // folder's capability: who may call what.
 
+#include "../../../framework/src/core/context/resolve_access.hpp"
 #include "../../../framework/src/core/gate.hpp"
 #include "gate_manifest/generated_context.hpp"
+
+#include <casement/permissions.hpp>
+#include <deep-link/deep_link.hpp>
+#include <notification/notification.hpp>
+#include <opener/opener.hpp>
+#include <process/process.hpp>
+#include <shell/shell.hpp>
+#include <store/store.hpp>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +32,22 @@ const casement::Context& context() {
   return built;
 }
 
+// The gate's tables as the application resolves them when it runs: the core's
+// permissions and those the bundled plug-ins declare.
+const casement::AccessTables& access() {
+  static const casement::AccessTables tables = [] {
+    casement::PermissionRegistry registry = casement::core_permissions();
+    std::unique_ptr<casement::Plugin> plugins[] = {casement::deep_link::init(), casement::notification::init(),
+                                                   casement::opener::init(),    casement::process::init(),
+                                                   casement::shell::init(),     casement::store::Builder().build()};
+    for (const auto& plugin : plugins) registry.add_plugin(*plugin);
+    auto resolved = casement::context_reading::resolve_access(context().capabilities, registry);
+    if (!resolved) ADD_FAILURE() << resolved.error().message;
+    return resolved ? std::move(resolved).value() : casement::AccessTables{};
+  }();
+  return tables;
+}
+
 struct GateCase {
   const char* name;
   const char* command;
@@ -40,7 +65,7 @@ RemotePage at(std::string url) { return RemotePage{std::move(url)}; }
 constexpr const char* listen = "plugin:event|listen";
 
 TEST_P(GateDecides, AsTheCapabilitySays) {
-  casement::detail::Gate gate(context().access);
+  casement::detail::Gate gate(access());
   const GateCase& row = GetParam();
   EXPECT_EQ(gate.admits(row.command, {row.window, row.window, row.page}), row.admitted);
 }
@@ -81,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GateDecides, testing::ValuesIn(cases),
 
 // The gate keeps the decisions it took; one caller's never answers another's.
 TEST(Gate, KeptDecisionsStayWithTheirCaller) {
-  casement::detail::Gate gate(context().access);
+  casement::detail::Gate gate(access());
   for (int round = 0; round < 2; ++round) {
     for (const GateCase& row : cases) {
       EXPECT_EQ(gate.admits(row.command, {row.window, row.window, row.page}), row.admitted) << row.name;
@@ -104,7 +129,7 @@ TEST(Gate, KeepsNoDecisionForAMultiMegabyteAddress) {
 }
 
 TEST(AllowTable, HoldsEveryGrantedCommandWithItsFiveCallers) {
-  const auto& allow = context().access.allow;
+  const auto& allow = access().allow;
   EXPECT_EQ(allow.size(), 133u);
   for (const char* command : {"plugin:event|listen", "plugin:window|unminimize", "plugin:deep-link|get_current",
                               "plugin:notification|batch", "plugin:opener|reveal_item_in_dir",
@@ -112,7 +137,7 @@ TEST(AllowTable, HoldsEveryGrantedCommandWithItsFiveCallers) {
     ASSERT_TRUE(allow.contains(command)) << command;
     EXPECT_EQ(allow.at(command).size() % 5, 0u) << command;
   }
-  EXPECT_TRUE(context().access.deny.empty());
+  EXPECT_TRUE(access().deny.empty());
 }
 
 }  // namespace

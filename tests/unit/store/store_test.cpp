@@ -424,7 +424,7 @@ Answer call(TestApp& test, std::string name, json args) {
                                 casement::Responder([&](bool ok, json value) {
                                   answered.set_value({ok, std::move(value)});
                                 })};
-  EXPECT_TRUE(test.plugin().handle(command)) << command.name;
+  EXPECT_TRUE(test.plugin().handle(test.app(), command)) << command.name;
   auto answer = answered.get_future();
   if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     ADD_FAILURE() << command.name << " was not answered";
@@ -477,7 +477,10 @@ TEST(StorePageCommands, RefuseFileNamesOutsideTheDataFolderAndBadArguments) {
               "invalid args `path` for command `create_store`: a store file name is relative to the data folder, "
               "without . or .. parts");
   }
-  EXPECT_EQ(call(test, "create_store", json::object()).value, "command create_store missing required key path");
+  EXPECT_EQ(call(test, "create_store", json::object()).value,
+            "invalid args `path` for command `create_store`: command create_store missing required key path");
+  EXPECT_EQ(call(test, "set", {{"rid", 1}, {"key", 5}}).value,
+            "invalid args `key` for command `set`: invalid type: integer `5`, expected a string");
   EXPECT_EQ(call(test, "get", {{"rid", 99}, {"key", "k"}}).value, "no store has the resource id 99");
   EXPECT_EQ(call(test, "get", {{"rid", "1"}, {"key", "k"}}).value,
             "invalid args `rid` for command `get`: expected a resource id");
@@ -506,7 +509,7 @@ TEST(StorePageCommands, RefuseFileNamesOutsideTheDataFolderAndBadArguments) {
 
   casement::CommandCall unknown{"drop", json::object(), "main", casement::LocalPage{},
                                 casement::Responder([](bool, json) {})};
-  EXPECT_FALSE(test.plugin().handle(unknown));
+  EXPECT_FALSE(test.plugin().handle(test.app(), unknown));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ Result<Capability> read_capability_file(NamedText file) {
   if (!document) return document.error();
   auto capability = context_reading::read_capability(document.value());
   if (!capability) return in_file(file.name, capability.error());
-  auto known = context_reading::check_permissions(capability.value(), bundled_permissions());
+  auto known = context_reading::check_permissions(capability.value(), core_permissions(), context_reading::Plugins::later);
   if (!known) return in_file(file.name, known.error());
   return capability;
 }
@@ -89,7 +89,7 @@ Result<Context> build_context(NamedText manifest, std::span<const NamedText> cap
   context.default_window_icon = files.default_window_icon;
   context.tray_icon_png = files.tray_icon_png;
   context.capabilities = std::move(selected).value();
-  auto access = context_reading::resolve_access(context.capabilities, bundled_permissions());
+  auto access = context_reading::resolve_access(context.capabilities, core_permissions(), context_reading::Plugins::later);
   if (!access) return access.error();
   context.access = std::move(access).value();
   return context;

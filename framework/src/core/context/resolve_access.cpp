@@ -22,8 +22,9 @@ Result<std::vector<AccessEntry>> callers_of(const Capability& capability) {
 
 }  // namespace
 
-Result<void> check_permissions(const Capability& capability, const PermissionRegistry& registry) {
+Result<void> check_permissions(const Capability& capability, const PermissionRegistry& registry, Plugins plugins) {
   for (std::size_t i = 0; i < capability.permissions.size(); ++i) {
+    if (plugins == Plugins::later && !is_core_permission(capability.permissions[i])) continue;
     if (!registry.resolve(capability.permissions[i])) {
       return make_error("permissions[" + std::to_string(i) + "]: unknown permission " +
                         json_quoted(capability.permissions[i]));
@@ -32,15 +33,17 @@ Result<void> check_permissions(const Capability& capability, const PermissionReg
   return {};
 }
 
-Result<AccessTables> resolve_access(std::span<const Capability> capabilities, const PermissionRegistry& registry) {
+Result<AccessTables> resolve_access(std::span<const Capability> capabilities, const PermissionRegistry& registry,
+                                    Plugins plugins) {
   AccessTables tables;
   for (const Capability& capability : capabilities) {
     auto callers = callers_of(capability);
     if (!callers) return make_error(capability.identifier + ": " + callers.error().message);
-    if (auto checked = check_permissions(capability, registry); !checked) {
+    if (auto checked = check_permissions(capability, registry, plugins); !checked) {
       return make_error(capability.identifier + ": " + checked.error().message);
     }
     for (const std::string& permission : capability.permissions) {
+      if (plugins == Plugins::later && !is_core_permission(permission)) continue;
       Grant grant = registry.resolve(permission).value();
       AccessTable& table = grant.deny ? tables.deny : tables.allow;
       for (const std::string& command : grant.commands) {

@@ -12,11 +12,17 @@ namespace casement::context_reading {
 
 // Every permission must be defined by some set; the error names the key:
 // `permissions[3]: unknown permission "x:y"`.
-Result<void> check_permissions(const Capability& capability, const PermissionRegistry& registry);
+// With `Plugins::later`, only the framework's own permissions ("core:...")
+// must be known: the other plug-ins' sets are known when they register, and
+// their permissions are resolved when the application runs.
+enum class Plugins { known, later };
+Result<void> check_permissions(const Capability& capability, const PermissionRegistry& registry,
+                               Plugins plugins = Plugins::known);
 
 // The allow and deny tables of the given capabilities, each command with one
 // entry per kind of caller (local pages, then each remote pattern) for each
-// permission that names it.
-Result<AccessTables> resolve_access(std::span<const Capability> capabilities, const PermissionRegistry& registry);
+// permission that names it (with `Plugins::later`, each core permission).
+Result<AccessTables> resolve_access(std::span<const Capability> capabilities, const PermissionRegistry& registry,
+                                    Plugins plugins = Plugins::known);
 
 }  // namespace casement::context_reading

@@ -2,7 +2,7 @@
 // sets hold the queries and the harmless operations; window operations that
 // change what the user sees are granted one by one.
 
-#include "bundled.hpp"
+#include "core_permissions.hpp"
 
 namespace casement::permissions {
 namespace {

@@ -1,4 +1,4 @@
-#include "bundled.hpp"
+#include "core_permissions.hpp"
 
 #include <casement/permissions.hpp>
 
@@ -26,6 +26,10 @@ void PermissionRegistry::add_core(PluginPermissions plugin) {
 
 void PermissionRegistry::add_plugin(PluginPermissions plugin) {
   entries_.push_back({std::string(plugin.plugin), std::move(plugin)});
+}
+
+void PermissionRegistry::add_plugin(const Plugin& plugin) {
+  add_plugin(PluginPermissions{plugin.name(), plugin.commands(), plugin.permission_sets()});
 }
 
 std::optional<Grant> PermissionRegistry::resolve_in(const Entry& entry, std::string_view set) const {
@@ -65,19 +69,15 @@ std::optional<Grant> PermissionRegistry::resolve(std::string_view identifier) co
   return std::nullopt;
 }
 
-const PermissionRegistry& bundled_permissions() {
+const PermissionRegistry& core_permissions() {
   static const PermissionRegistry registry = [] {
     PermissionRegistry r;
     for (auto& plugin : permissions::core_plugins()) r.add_core(std::move(plugin));
-    r.add_plugin(permissions::deep_link());
-    r.add_plugin(permissions::notification());
-    r.add_plugin(permissions::opener());
-    r.add_plugin(permissions::process());
-    r.add_plugin(permissions::shell());
-    r.add_plugin(permissions::store());
     return r;
   }();
   return registry;
 }
+
+bool is_core_permission(std::string_view identifier) { return identifier.starts_with("core:"); }
 
 }  // namespace casement

@@ -1,5 +1,7 @@
 #include "percent_encoding.hpp"
 
+#include <casement/url/percent_encode.hpp>
+
 namespace casement::url {
 namespace {
 
@@ -188,6 +190,26 @@ void append_utf8(char32_t cp, std::string& out) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+}  // namespace casement::url
+
+namespace casement::url {
+
+std::string percent_encode(std::string_view bytes, Keep keep) {
+  std::string encoded;
+  encoded.reserve(bytes.size());
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    bool kept = is_ascii_alphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+                (c == '/' && keep == Keep::unreserved_and_slash);
+    if (kept) {
+      encoded += c;
+    } else {
+      append_percent_encoded_byte(byte, encoded);
+    }
+  }
+  return encoded;
 }
 
 }  // namespace casement::url

@@ -2,7 +2,7 @@
 // when it is an absolute path (a relative or empty value is ignored), else
 // $HOME/.local/share. Read on every call, never cached.
 
-#include "../../plugins/store/data_folder.hpp"
+#include "data_folder.hpp"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,6 +1,8 @@
 // The system's default handlers, through GIO.
 
-#include "../../plugins/opener/system_opener.hpp"
+#include "../system_opener.hpp"
+
+#include <casement/linux/gobject.hpp>
 
 #include <gio/gio.h>
 
@@ -14,14 +16,14 @@ void launch_default_handler(const std::string& uri, std::function<void(Result<vo
       uri.c_str(), nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Done> finish(static_cast<Done*>(data));
-        GError* error = nullptr;
-        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+        GError* raw = nullptr;
+        bool launched = g_app_info_launch_default_for_uri_finish(result, &raw);
+        glib::Error error(raw);
+        if (launched) {
           (*finish)({});
           return;
         }
-        Error failure{error ? error->message : "the URL could not be opened"};
-        g_clear_error(&error);
-        (*finish)(std::move(failure));
+        (*finish)(Error{error ? error->message : "the URL could not be opened"});
       },
       new Done(std::move(done)));
 }

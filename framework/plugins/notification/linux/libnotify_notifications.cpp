@@ -1,9 +1,9 @@
 // Notifications through libnotify. Its calls block (25 s against a server
 // that hangs), so they are made on the plug-in's delivering thread only.
 
-#include "../../plugins/notification/system_notifications.hpp"
+#include "../system_notifications.hpp"
 
-#include "gobject.hpp"
+#include <casement/linux/gobject.hpp>
 
 #include <libnotify/notify.h>
 
@@ -43,15 +43,14 @@ Result<void> deliver_to_system(const std::string& app_name, const Notification& 
   }
   notify_set_app_name(app_name.c_str());
 
-  auto shown = linux_backend::GRef<NotifyNotification>::adopt(
+  auto shown = glib::GRef<NotifyNotification>::adopt(
       notify_notification_new(notification.title.c_str(), notification.body.c_str(), nullptr));
-  GError* error = nullptr;
-  bool ok = notify_notification_show(shown.get(), &error);
+  GError* raw = nullptr;
+  bool ok = notify_notification_show(shown.get(), &raw);
+  glib::Error error(raw);
   drain(context);
   if (ok) return {};
-  Error failure{std::string("the notification could not be shown: ") + (error ? error->message : "unknown error")};
-  g_clear_error(&error);
-  return failure;
+  return Error{std::string("the notification could not be shown: ") + (error ? error->message : "unknown error")};
 }
 
 }  // namespace casement::notification

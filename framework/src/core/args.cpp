@@ -1,4 +1,4 @@
-#include "json_types.hpp"
+#include <casement/args.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace velto {
+namespace casement {
 
 namespace {
 
@@ -108,4 +108,61 @@ std::string invalid_type(const nlohmann::json& found, std::string_view expected)
   return "invalid type: " + describe_json_value(found) + ", expected " + std::string(expected);
 }
 
-}  // namespace velto
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view detail) {
+  std::string text = "invalid args `";
+  text.append(key).append("` for command `").append(command).append("`: ").append(detail);
+  return text;
+}
+
+std::string missing_required_key(std::string_view command, std::string_view key) {
+  std::string detail = "command ";
+  detail.append(command).append(" missing required key ").append(key);
+  return invalid_args(command, key, detail);
+}
+
+const nlohmann::json* ArgReader::find(std::string_view key) const {
+  if (!args_.is_object()) return nullptr;
+  auto found = args_.find(key);
+  return found == args_.end() ? nullptr : &*found;
+}
+
+Result<const nlohmann::json*> ArgReader::required(std::string_view key) const {
+  const nlohmann::json* value = find(key);
+  if (!value) return Error{missing_required_key(command_, key)};
+  return value;
+}
+
+Result<std::string> ArgReader::text(std::string_view key, const nlohmann::json& value) const {
+  if (!value.is_string()) return invalid(key, invalid_type(value, "a string"));
+  return value.get<std::string>();
+}
+
+Result<std::string> ArgReader::required_text(std::string_view key) const {
+  auto value = required(key);
+  if (!value) return value.error();
+  return text(key, *value.value());
+}
+
+Result<std::optional<std::string>> ArgReader::optional_text(std::string_view key) const {
+  const nlohmann::json* value = find(key);
+  if (!value || value->is_null()) return std::optional<std::string>();
+  auto read = text(key, *value);
+  if (!read) return read.error();
+  return std::optional<std::string>(std::move(read).value());
+}
+
+Result<std::uint64_t> ArgReader::required_id(std::string_view key, std::string_view expected) const {
+  auto value = required(key);
+  if (!value) return value.error();
+  const nlohmann::json& found = *value.value();
+  if (!found.is_number_unsigned() && !(found.is_number_integer() && found.get<std::int64_t>() >= 0)) {
+    return invalid(key, "expected " + std::string(expected));
+  }
+  return found.get<std::uint64_t>();
+}
+
+Error ArgReader::invalid(std::string_view key, std::string_view detail) const {
+  return Error{invalid_args(command_, key, detail)};
+}
+
+}  // namespace casement
