@@ -25,6 +25,13 @@ def visibility(state):
     return match
 
 
+def own_lines(stderr):
+    """The shell's own lines of its standard error: the engine's processes (the sandboxed web
+    process, for one, finds no accessibility bus on the bed) warn there about themselves."""
+    engine = ("** (WebKitWebProcess:", "** (WebKitNetworkProcess:")
+    return [line for line in stderr.splitlines() if line.strip() and not line.startswith(engine)]
+
+
 class Tray(BedTestCase):
     def test_the_item_registers_with_its_icon_and_three_entries(self):
         bed = self.start_bed()
@@ -105,7 +112,7 @@ class Tray(BedTestCase):
         bed = self.start_bed(services=["--services", "notifications"])
         bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
         self.assertEqual([], bed.record("tray").all())
-        self.assertEqual("", bed.shells[0].stderr(), "without a tray host the shell says nothing")
+        self.assertEqual([], own_lines(bed.shells[0].stderr()), "without a tray host the shell says nothing")
         bed.start_desktop_services(["--services", "tray"], name="tray-host")
         menu = bed.record("tray").wait_for(lambda r: r["event"] == "menu", what="the late tray host to read the menu")
         self.assertEqual(MENU, entries(menu["layout"]["children"]))

@@ -1,36 +1,13 @@
 #include "store_text.hpp"
 
+#include <casement/json_depth.hpp>
+
 #include <utility>
 #include <vector>
 
 namespace casement::store {
 
 namespace {
-
-// Nesting depth of JSON text, strings skipped; stops counting once past the
-// limit. Exact for any text the parser accepts, which is all that matters:
-// other text fails the parse anyway.
-bool text_deeper_than(std::string_view text, std::size_t limit) {
-  std::size_t depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
-}
 
 using nlohmann::json;
 
@@ -50,7 +27,7 @@ std::shared_ptr<const std::string> encode_at(const json& value, unsigned indent)
 }  // namespace
 
 std::optional<json> parse_file_text(std::string_view text) {
-  if (text_deeper_than(text, max_file_depth)) return std::nullopt;
+  if (json_text_deeper_than(text, max_file_depth)) return std::nullopt;
   // The parser itself does not recurse; only what comes after it would.
   auto parsed = json::parse(text, nullptr, false);
   if (!parsed.is_object()) return std::nullopt;

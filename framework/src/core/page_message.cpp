@@ -1,34 +1,13 @@
 #include "page_message.hpp"
 
+#include <casement/json_depth.hpp>
+
 namespace casement::detail {
 namespace {
 
 using nlohmann::json;
 
 constexpr std::string_view malformed = "malformed message: ";
-
-// Nesting depth of JSON text, strings skipped; stops counting once past the limit.
-bool nested_deeper_than(std::string_view text, int limit) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
 
 // JSON text never holds a raw NUL byte, and the parser would take one for
 // the end of its input, so text with one is not JSON.
@@ -41,7 +20,7 @@ std::string dump(const json& value) { return value.dump(-1, ' ', false, json::er
 }  // namespace
 
 Result<PageCall> decode_page_call(std::string_view text) {
-  if (nested_deeper_than(text, max_message_depth)) {
+  if (json_text_deeper_than(text, max_message_depth)) {
     return refuse("nested deeper than " + std::to_string(max_message_depth) + " levels");
   }
   json message = has_nul(text) ? json(json::value_t::discarded) : json::parse(text, nullptr, false);
@@ -68,7 +47,7 @@ Result<PageCall> decode_page_call(std::string_view text) {
 }
 
 std::optional<std::uint64_t> salvage_call_id(std::string_view text) {
-  if (nested_deeper_than(text, max_message_depth) || has_nul(text)) return std::nullopt;
+  if (json_text_deeper_than(text, max_message_depth) || has_nul(text)) return std::nullopt;
   json message = json::parse(text, nullptr, false);
   if (!message.is_object()) return std::nullopt;
   auto id = message.find("id");
@@ -91,7 +70,7 @@ std::string encode_page_event(std::string_view event, std::uint64_t listener, st
   out += ",\"id\":" + std::to_string(listener) + ",\"payload\":";
   if (payload.empty()) {
     out += "null";
-  } else if (!has_nul(payload) && !nested_deeper_than(payload, max_message_depth) && json::accept(payload)) {
+  } else if (!has_nul(payload) && !json_text_deeper_than(payload, max_message_depth) && json::accept(payload)) {
     out += payload;
   } else {
     out += dump(json(std::string(payload)));

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,7 +25,7 @@ struct PageCall {
 };
 
 // Messages nested deeper than this are refused before they are parsed.
-inline constexpr int max_message_depth = 128;
+inline constexpr std::size_t max_message_depth = 128;
 
 // The error says what is wrong with the message, e.g. "malformed message: no command".
 Result<PageCall> decode_page_call(std::string_view text);
