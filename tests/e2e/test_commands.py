@@ -7,18 +7,14 @@ import shutil
 import tempfile
 
 from bed import testcase
-from bed.testcase import START_PATH, BedTestCase, is_load, is_report
+from bed.testcase import REPORT_CALL_SCRIPT, START_PATH, BedTestCase, is_load, is_report
 from bed.waits import wait_until
 
 # The start page runs `script` once the bridge object is there, with `bridge`, `invoke` and
 # `emit` (the framework's page API) in scope, and `report(name, promise)` to post how a call
 # settled. Each report waits for the one before, so they arrive in call order.
 PAGE = """<!doctype html><script src="/static/app.js"></script><script>
-function report(name, promise) {
-  return promise.then(function (value) { return bedReport({kind: "call", name: name, ok: true, value: value}); },
-                      function (error) { return bedReport({kind: "call", name: name, ok: false, value: error}); });
-}
-var started = setInterval(function () {
+""" + REPORT_CALL_SCRIPT + """var started = setInterval(function () {
   var bridge = window.__VELTO_DESKTOP__;
   if (!bridge) return;
   clearInterval(started);

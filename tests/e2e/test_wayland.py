@@ -12,7 +12,7 @@ import re
 import subprocess
 
 from bed import testcase
-from bed.testcase import START_PATH, USER_AGENT, BedTestCase, is_load, is_report
+from bed.testcase import REPORT_CALL_SCRIPT, START_PATH, USER_AGENT, BedTestCase, is_load, is_report
 from bed.waits import wait_until
 
 NAVIGATE = "velto-desktop-navigate"
@@ -24,14 +24,10 @@ MARK_SIZE = (400, 300)
 
 # The start page: once the bridge is there it calls through it and reports each answer; the
 # navigate event waits for the test's flag (a page the test puts in place).
-PAGE = """<!doctype html><script src="/static/app.js"></script>
+PAGE = ("""<!doctype html><script src="/static/app.js"></script>
 <div style="position:fixed;left:40px;top:40px;width:%dpx;height:%dpx;background:%s"></div>
 <script>
-function report(name, promise) {
-  return promise.then(function (value) { return bedReport({kind: "call", name: name, ok: true, value: value}); },
-                      function (error) { return bedReport({kind: "call", name: name, ok: false, value: error}); });
-}
-var started = setInterval(function () {
+""" + REPORT_CALL_SCRIPT + """var started = setInterval(function () {
   var bridge = window.__VELTO_DESKTOP__;
   if (!bridge) return;
   clearInterval(started);
@@ -48,7 +44,7 @@ var started = setInterval(function () {
     });
   }, 200);
 }, 50);
-</script>""" % (MARK_SIZE[0], MARK_SIZE[1], MARK, NAVIGATE)
+</script>""") % (MARK_SIZE[0], MARK_SIZE[1], MARK, NAVIGATE)
 
 
 def call(name):

@@ -36,6 +36,15 @@ class Options:
     namespace = None
 
 
+# Page script: report(name, promise) posts how a bridge call settled as a "call" report, and
+# resolves once the report is posted, so reports chained one after another arrive in call order.
+REPORT_CALL_SCRIPT = """function report(name, promise) {
+  return promise.then(function (value) { return bedReport({kind: "call", name: name, ok: true, value: value}); },
+                      function (error) { return bedReport({kind: "call", name: name, ok: false, value: error}); });
+}
+"""
+
+
 def is_load(path):
     """Matches a built-in page's load report for `path` (path and query of the page)."""
     def match(record):
