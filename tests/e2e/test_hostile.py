@@ -131,7 +131,9 @@ class Hostile(BedTestCase):
             '<iframe id="f-srcdoc" srcdoc="%s"></iframe>' % (frame % "srcdoc").replace('"', "&quot;") +
             '<iframe id="f-data" src="data:text/html,%s"></iframe>' % (frame % "data").replace('"', "&quot;")
             .replace("#", "%23").replace("%s", "") +
-            '<iframe id="f-blank" src="about:blank"></iframe>' + """<script>
+            '<iframe id="f-blank" src="about:blank"></iframe>' +
+            '<iframe src="https://other.test/top-blank" style="position:absolute;left:700px;top:300px;'
+            'width:200px;height:100px;border:0"></iframe>' + """<script>
           var html = new Blob(["<h1>blob</h1>"], {type: 'text/html'});
           document.getElementById('blob').href = URL.createObjectURL(html);
           var framed = new Blob([%s], {type: 'text/html'});
@@ -149,7 +151,9 @@ class Hostile(BedTestCase):
             setTimeout(function () { window.open('about:blank', '_self'); }, 700);
             setTimeout(function () { bedReport({kind: 'scripted-done'}); }, 1200);
           });
-        </script>""" % json.dumps(frame % "blob").replace("</", "<\\/")})
+        </script>""" % json.dumps(frame % "blob").replace("</", "<\\/"),
+            "top-blank": '<body style="margin:0"><button style="width:200px;height:100px" '
+                         'onclick="top.location = \'about:blank\'">blank the top</button></body>'})
         page = bed.reports.wait_for(is_load("/en/login"))
         for which in ("srcdoc", "data", "blob"):
             bed.reports.wait_for(is_report("frame", which=which), what=f"the {which} frame loaded")
@@ -158,16 +162,22 @@ class Hostile(BedTestCase):
             bed.driver.click_element(element, page)
             time.sleep(0.3)
         self.assert_page_stayed(bed, page)
-        # A script of the page itself sends the top frame there: the window does not stay blank,
-        # the page is back at once, loaded anew with its bridge.
+        # A script of the page itself sends the top frame there: each is refused before the page
+        # unloads, so the very page goes on (its script runs to its end).
         before = bed.reports.count()
         bed.driver.click_element("scripted", page)
-        again = bed.reports.wait_for(is_load("/en/login"), after=before, what="the page back after a script")
+        bed.reports.wait_for(is_report("scripted-done"), after=before, what="the page's script ran to its end")
+        self.assert_page_stayed(bed, page)
+        self.assertNotIn("navigation: the main frame was sent", bed.shells[0].stderr())
+        # A frame of another site does it, with the user's click on it as the engine requires: the
+        # window does not stay blank, the page is back at once, loaded anew with its bridge.
+        before = bed.reports.count()
+        bed.driver.click(800, 350)
+        again = bed.reports.wait_for(is_load("/en/login"), after=before, what="the page back after the frame's script")
         self.assertEqual(2, again["data"]["count"])
         self.assertIn("navigation: the main frame was sent to a document without a request",
                       bed.shells[0].stderr())
-        time.sleep(1.5)  # the rest of the script's navigations, had the first not taken the page
-        self.assert_page_stayed(bed, page, loads=bed.reports.count(is_load("/en/login")))
+        self.assert_page_stayed(bed, page, loads=2)
         self.assertEqual(0, bed.record("opened").count(), "none of them is handed to the system")
 
     # -- tricky hosts ------------------------------------------------------------------------
@@ -306,7 +316,9 @@ class Hostile(BedTestCase):
         self.assertTrue(all(a["data"]["online"] is True for a in answered))
         # The window keeps no page in the engine's back/forward cache: it comes back loaded anew.
         self.assertFalse(back["data"]["persisted"])
-        self.assertEqual(2, bed.reports.count(is_load("/en/account/a")))
+        # Its load report may come after what it heard.
+        bed.reports.wait_for(lambda r: is_load("/en/account/a")(r) and bed.reports.count(is_load("/en/account/a")) == 2,
+                             what="page a's second load")
 
     # -- TLS ---------------------------------------------------------------------------------
     def test_bad_certificates_on_service_subdomains_show_nothing_and_open_nothing(self):

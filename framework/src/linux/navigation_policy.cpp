@@ -51,6 +51,20 @@ void add_top_frame_guard(WebKitUserContentManager* manager) {
   webkit_user_script_unref(script);
 }
 
+// The guard cancels a script's navigation of the top document through the
+// navigation API's "navigate" event, which the engine ships switched off.
+void enable_navigate_events(WebKitWebView* view) {
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), "NavigationAPI") == 0) {
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
 }  // namespace
 
 NavigationPolicy::NavigationPolicy(WebKitWebView* view, Hooks hooks) : view_(view), hooks_(std::move(hooks)) {}
@@ -62,6 +76,7 @@ std::shared_ptr<NavigationPolicy> NavigationPolicy::attach(WebKitWebView* view, 
   g_signal_connect(view, "create", G_CALLBACK(on_create), self.get());
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get());
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), self.get());
+  enable_navigate_events(view);
   add_top_frame_guard(manager);
   if (hosts.empty()) {
     self->ready_ = true;
@@ -211,6 +226,8 @@ void NavigationPolicy::committed(const char* uri) {
   if (!makes_no_request(uri)) {
     last_page_ = uri;
   } else if (last_page_) {
+    // The guard cancels what the document's own scripts ask for; this is
+    // what a frame of another origin did to the top frame.
     std::fprintf(stderr, "navigation: the main frame was sent to a document without a request; back to the page\n");
     load(*last_page_);
   }

@@ -1,8 +1,9 @@
 // The top frame's guard, in an isolated script world of its own: page
 // scripts cannot reach it or remove its listeners, which run before theirs.
-// A link or form that would replace the top document with one that makes no
-// request (about:, data:, blob:) does nothing: such a document would never
-// reach the window's navigation hook. A link with "download" is left alone.
+// A navigation that would replace the top document with one that makes no
+// request (about:, data:, blob:) does nothing, whether a link, a form or a
+// script of the document asked for it: such a document would never reach the
+// window's navigation hook. Downloads are left alone.
 (function () {
   "use strict";
   var requestless = { "about:": true, "data:": true, "blob:": true };
@@ -40,6 +41,17 @@
       event.preventDefault();
     }
   }, true);
+
+  // Scripts of the document and of its same-origin frames: the navigation is
+  // cancelled before the document is unloaded. (A frame of another origin
+  // gets no such event; the window undoes what it does.)
+  if (typeof navigation === "object" && navigation) {
+    navigation.addEventListener("navigate", function (event) {
+      if (event.cancelable && !event.downloadRequest && requestlessUrl(event.destination.url)) {
+        event.preventDefault();
+      }
+    });
+  }
 
   window.addEventListener("submit", function (event) {
     var form = event.target;
