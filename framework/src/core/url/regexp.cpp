@@ -551,12 +551,15 @@ class Matcher {
   using Cont = std::function<bool(std::size_t)>;
 
   Matcher(std::u32string_view input, std::size_t capture_count, bool ignore_case)
-      : input_(input), captures_(capture_count + 1, {kNone, kNone}), ignore_case_(ignore_case) {}
+      : input_(input),
+        captures_(capture_count + 1, {kNone, kNone}),
+        ignore_case_(ignore_case),
+        max_steps_(kBaseSteps + kStepsPerCodePoint * input.size()) {}
 
   bool match(const Node& node, std::size_t pos, const Cont& cont) {
     // Matching fails closed once it gets too deep or too long: a hostile input
     // never overflows the stack or spins for ever.
-    if (aborted_ || ++steps_ > kMaxSteps || depth_ >= kMaxDepth) {
+    if (aborted_ || ++steps_ > max_steps_ || depth_ >= kMaxDepth) {
       aborted_ = true;
       return false;
     }
@@ -644,7 +647,10 @@ class Matcher {
 
  private:
   static constexpr std::size_t kMaxDepth = 1000;
-  static constexpr std::size_t kMaxSteps = 500'000;
+  // A budget of steps that grows with the input: enough for any linear walk
+  // over it, and small on the short inputs where backtracking explodes.
+  static constexpr std::size_t kBaseSteps = 20'000;
+  static constexpr std::size_t kStepsPerCodePoint = 32;
 
   struct DepthGuard {
     explicit DepthGuard(std::size_t& depth) : depth_(depth) { ++depth_; }
@@ -747,6 +753,7 @@ class Matcher {
   std::vector<std::pair<std::size_t, std::size_t>> captures_;
   bool ignore_case_;
   std::size_t depth_ = 0;
+  std::size_t max_steps_;
   std::size_t steps_ = 0;
   bool aborted_ = false;
 };
