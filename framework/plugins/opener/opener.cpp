@@ -90,6 +90,9 @@ constexpr std::array<NamedCommand<Command>, 3> commands = {{
 class OpenerPlugin final : public Plugin {
  public:
   explicit OpenerPlugin(bool open_links_on_click) : open_links_on_click_(open_links_on_click) {}
+  // Released on the loop thread at the end of a run: a launch that began
+  // after the exit hooks ends here.
+  ~OpenerPlugin() override { end_launches(); }
 
   std::string_view name() const override { return "opener"; }
   std::vector<std::string_view> commands() const override { return command_names(opener::commands); }
@@ -105,6 +108,10 @@ class OpenerPlugin final : public Plugin {
     (*command)(app, call);
     return true;
   }
+
+  // Launches still waiting for the system end with the run, not with the
+  // system's answer, which may never come once the loop has stopped.
+  void on_exit(AppHandle&) override { end_launches(); }
 
  private:
   bool open_links_on_click_;

@@ -1,5 +1,7 @@
 #include "activation_token.hpp"
 
+#include "gobject.hpp"
+
 #include <cstdlib>
 #include <string>
 
@@ -21,10 +23,8 @@ std::string& activation_token() {
 }
 
 bool has_key(GVariant* dictionary, const char* key) {
-  GVariant* value = g_variant_lookup_value(dictionary, key, nullptr);
-  if (!value) return false;
-  g_variant_unref(value);
-  return true;
+  glib::Variant value(g_variant_lookup_value(dictionary, key, nullptr));
+  return value != nullptr;
 }
 
 // What a launch that finds the application running sends with its links.
@@ -32,20 +32,19 @@ void add_platform_data(GApplication* application, GVariantBuilder* builder) {
   GVariantBuilder own;
   g_variant_builder_init(&own, G_VARIANT_TYPE_VARDICT);
   parent_class->add_platform_data(application, &own);
-  GVariant* data = g_variant_ref_sink(g_variant_builder_end(&own));
+  glib::Variant data(g_variant_ref_sink(g_variant_builder_end(&own)));
   GVariantIter iter;
-  g_variant_iter_init(&iter, data);
+  g_variant_iter_init(&iter, data.get());
   const char* key = nullptr;
-  GVariant* value = nullptr;
-  while (g_variant_iter_next(&iter, "{&sv}", &key, &value)) {
-    g_variant_builder_add(builder, "{sv}", key, value);
-    g_variant_unref(value);
+  GVariant* raw = nullptr;
+  while (g_variant_iter_next(&iter, "{&sv}", &key, &raw)) {
+    glib::Variant value(raw);
+    g_variant_builder_add(builder, "{sv}", key, value.get());
   }
   const std::string& token = activation_token();
-  if (!token.empty() && !has_key(data, "desktop-startup-id") && g_utf8_validate(token.c_str(), -1, nullptr)) {
+  if (!token.empty() && !has_key(data.get(), "desktop-startup-id") && g_utf8_validate(token.c_str(), -1, nullptr)) {
     g_variant_builder_add(builder, "{sv}", "desktop-startup-id", g_variant_new_string(token.c_str()));
   }
-  g_variant_unref(data);
 }
 
 void class_init(gpointer type_class, gpointer) {

@@ -1,6 +1,7 @@
 #include "compiled_filter.hpp"
 
 #include "gobject.hpp"
+#include "webkit_records.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,10 +17,8 @@ constexpr std::string_view identifier_prefix = "top-frame-navigation-";
 std::string store_path() {
   GApplication* application = g_application_get_default();
   const char* id = application ? g_application_get_application_id(application) : nullptr;
-  gchar* path = g_build_filename(g_get_user_cache_dir(), id ? id : "casement", "navigation-filter", nullptr);
-  std::string result(path);
-  g_free(path);
-  return result;
+  glib::Text path(g_build_filename(g_get_user_cache_dir(), id ? id : "casement", "navigation-filter", nullptr));
+  return path.get();
 }
 
 // The cache name of a rule list: the same for the same text.
@@ -53,8 +52,8 @@ void remove_other_lists(std::unique_ptr<Request> request) {
       [](GObject* object, GAsyncResult* result, gpointer data) {
         auto owned = take(data);
         auto* kept = WEBKIT_USER_CONTENT_FILTER_STORE(object);
-        gchar** identifiers = webkit_user_content_filter_store_fetch_identifiers_finish(kept, result);
-        for (gchar** id = identifiers; id && *id; ++id) {
+        glib::Texts identifiers(webkit_user_content_filter_store_fetch_identifiers_finish(kept, result));
+        for (gchar** id = identifiers.get(); id && *id; ++id) {
           std::string_view name(*id);
           if (!name.starts_with(identifier_prefix) || name == owned->identifier) continue;
           webkit_user_content_filter_store_remove(
@@ -65,31 +64,26 @@ void remove_other_lists(std::unique_ptr<Request> request) {
               },
               nullptr);
         }
-        g_strfreev(identifiers);
       },
       request.release());
 }
 
 void compile(std::unique_ptr<Request> request) {
-  GBytes* source = g_bytes_new(request->rules.data(), request->rules.size());
+  glib::Bytes source(g_bytes_new(request->rules.data(), request->rules.size()));
   WebKitUserContentFilterStore* store = request->store.get();
   const char* identifier = request->identifier.c_str();
   webkit_user_content_filter_store_save(
-      store, identifier, source, nullptr,
+      store, identifier, source.get(), nullptr,
       [](GObject* object, GAsyncResult* result, gpointer data) {
         auto owned = take(data);
-        GError* error = nullptr;
-        WebKitUserContentFilter* filter =
-            webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &error);
-        owned->ready(filter, error ? error->message : "");
-        g_clear_error(&error);
-        if (filter) {
-          webkit_user_content_filter_unref(filter);
-          remove_other_lists(std::move(owned));
-        }
+        GError* raw = nullptr;
+        ContentFilter filter(
+            webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &raw));
+        glib::Error error(raw);
+        owned->ready(filter.get(), error ? error->message : "");
+        if (filter) remove_other_lists(std::move(owned));
       },
       request.release());
-  g_bytes_unref(source);
 }
 
 }  // namespace
@@ -104,15 +98,14 @@ void obtain_compiled_filter(const std::string& rules, FilterReady ready) {
       store, identifier, nullptr,
       [](GObject* object, GAsyncResult* result, gpointer data) {
         auto owned = take(data);
-        WebKitUserContentFilter* filter =
-            webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object), result, nullptr);
+        ContentFilter filter(
+            webkit_user_content_filter_store_load_finish(WEBKIT_USER_CONTENT_FILTER_STORE(object), result, nullptr));
         if (!filter) {
           // None kept yet, kept by another engine version, or unreadable.
           compile(std::move(owned));
           return;
         }
-        owned->ready(filter, "");
-        webkit_user_content_filter_unref(filter);
+        owned->ready(filter.get(), "");
       },
       request.release());
 }

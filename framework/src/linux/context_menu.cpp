@@ -1,6 +1,7 @@
 #include "context_menu.hpp"
 
 #include "../core/extras/context_menu_policy.hpp"
+#include "gobject.hpp"
 
 #include <gtk/gtk.h>
 
@@ -70,12 +71,10 @@ void copy_address(GSimpleAction*, GVariant* parameter, gpointer) {
 // An item that runs `activate` with the link's address.
 WebKitContextMenuItem* link_item(const char* name, const std::string& label, const char* uri,
                                  void (*activate)(GSimpleAction*, GVariant*, gpointer), const Settings& settings) {
-  GSimpleAction* action = g_simple_action_new(name, G_VARIANT_TYPE_STRING);
-  g_signal_connect_data(action, "activate", G_CALLBACK(activate), new Settings(settings),
+  auto action = GRef<GSimpleAction>::adopt(g_simple_action_new(name, G_VARIANT_TYPE_STRING));
+  g_signal_connect_data(action.get(), "activate", G_CALLBACK(activate), new Settings(settings),
                         [](gpointer data, GClosure*) { delete static_cast<Settings*>(data); }, GConnectFlags{});
-  auto* item = webkit_context_menu_item_new_from_gaction(G_ACTION(action), label.c_str(), g_variant_new_string(uri));
-  g_object_unref(action);
-  return item;
+  return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), label.c_str(), g_variant_new_string(uri));
 }
 
 }  // namespace

@@ -96,11 +96,10 @@ void show_notice(Notice notice) {
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, server_call_timeout_ms, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Handler> on_action(static_cast<Handler*>(data));
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        glib::Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
         if (!reply) return;
         guint32 id = 0;
-        g_variant_get(reply, "(u)", &id);
-        g_variant_unref(reply);
+        g_variant_get(reply.get(), "(u)", &id);
         if (*on_action) shown().handlers[id] = std::move(*on_action);
       },
       handler);

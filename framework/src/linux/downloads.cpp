@@ -64,10 +64,8 @@ std::string current_download_folder() {
 }
 
 std::string file_uri(const std::string& path) {
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  std::string text = uri ? uri : "";
-  g_free(uri);
-  return text;
+  glib::Text uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  return uri ? uri.get() : "";
 }
 
 void open_with_system(const std::string& path) {
@@ -76,11 +74,10 @@ void open_with_system(const std::string& path) {
   g_app_info_launch_default_for_uri_async(
       uri.c_str(), nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer) {
-        GError* error = nullptr;
-        if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-          std::fprintf(stderr, "cannot open a download: %s\n", error ? error->message : "unknown error");
-        }
-        g_clear_error(&error);
+        GError* raw = nullptr;
+        bool launched = g_app_info_launch_default_for_uri_finish(result, &raw);
+        glib::Error error(raw);
+        if (!launched) std::fprintf(stderr, "cannot open a download: %s\n", error ? error->message : "unknown error");
       },
       nullptr);
 }
@@ -265,9 +262,9 @@ constexpr const char* focus_in_frame_script =
 
 void on_focus_checked(GObject* view, GAsyncResult* result, gpointer data) {
   auto download = GRef<WebKitDownload>::adopt(static_cast<WebKitDownload*>(data));
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-  bool in_frame = !value || !jsc_value_is_boolean(value) || jsc_value_to_boolean(value);
-  if (value) g_object_unref(value);
+  auto value =
+      GRef<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+  bool in_frame = !value || !jsc_value_is_boolean(value.get()) || jsc_value_to_boolean(value.get());
   Job* job = job_of(download.get());
   if (!job) return;
   job->from_frame = in_frame;

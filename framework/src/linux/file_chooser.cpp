@@ -1,38 +1,41 @@
 #include "file_chooser.hpp"
 
+#include "gobject.hpp"
+
+#include <memory>
 #include <vector>
 
 namespace casement::linux_backend {
 
 namespace {
 
+// The open dialog and the request it answers, kept until its one response.
 struct Choice {
-  WebKitFileChooserRequest* request;  // owned
-  GtkFileChooserNative* dialog;       // owned
+  GRef<WebKitFileChooserRequest> request;
+  GRef<GtkFileChooserNative> dialog;
 };
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* choice = static_cast<Choice*>(data);
+  std::unique_ptr<Choice> choice(static_cast<Choice*>(data));
   if (response == GTK_RESPONSE_ACCEPT) {
-    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    glib::TextList files(gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
     std::vector<const gchar*> names;
-    for (GSList* item = files; item; item = item->next) names.push_back(static_cast<const gchar*>(item->data));
+    for (GSList* item = files.get(); item; item = item->next) names.push_back(static_cast<const gchar*>(item->data));
     names.push_back(nullptr);
-    webkit_file_chooser_request_select_files(choice->request, names.data());
-    g_slist_free_full(files, g_free);
+    webkit_file_chooser_request_select_files(choice->request.get(), names.data());
   } else {
-    webkit_file_chooser_request_cancel(choice->request);
+    webkit_file_chooser_request_cancel(choice->request.get());
   }
-  g_object_unref(choice->request);
-  g_object_unref(choice->dialog);
-  delete choice;
 }
 
 gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer parent) {
   bool multiple = webkit_file_chooser_request_get_select_multiple(request);
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(multiple ? "Choose Files" : "Choose a File",
-                                                             GTK_WINDOW(parent), GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                             "_Open", "_Cancel");
+  auto choice = std::make_unique<Choice>(Choice{
+      GRef<WebKitFileChooserRequest>::retain(request),
+      GRef<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(multiple ? "Choose Files" : "Choose a File",
+                                                                    GTK_WINDOW(parent), GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                                    "_Open", "_Cancel"))});
+  GtkFileChooserNative* dialog = choice->dialog.get();
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -47,8 +50,8 @@ gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, 
     gtk_file_chooser_add_filter(chooser, all);
     gtk_file_chooser_set_filter(chooser, accepted);
   }
-  auto* choice = new Choice{WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)), dialog};
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response), choice);
+  // Ends in on_response: the dialog answers once, also when it is dismissed.
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), choice.release());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   return TRUE;

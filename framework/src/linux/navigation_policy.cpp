@@ -4,6 +4,7 @@
 #include "compiled_filter.hpp"
 #include "navigation_filter.hpp"
 #include "top_frame_guard_script.hpp"  // generated from top_frame_guard.js
+#include "webkit_records.hpp"
 
 #include <cstdio>
 
@@ -44,11 +45,10 @@ bool makes_no_request(std::string_view uri) {
 
 void add_top_frame_guard(WebKitUserContentManager* manager) {
   std::string source(top_frame_guard_script);
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, guard_world,
-      nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  UserScript script(webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, guard_world,
+                                                     nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 // The guard cancels a script's navigation of the top document through the

@@ -185,23 +185,21 @@ void PageRecovery::stop_retrying() {
 void PageRecovery::retry_now() {
   if (!waiting_for_ || probe_) return;
   guint16 port = g_str_has_prefix(waiting_for_->c_str(), "https://") ? 443 : 80;
-  GSocketConnectable* address = g_network_address_parse_uri(waiting_for_->c_str(), port, nullptr);
+  auto address = GRef<GSocketConnectable>::adopt(g_network_address_parse_uri(waiting_for_->c_str(), port, nullptr));
   if (!address) return;
   probe_ = GRef<GCancellable>::adopt(g_cancellable_new());
   auto client = GRef<GSocketClient>::adopt(g_socket_client_new());
   g_socket_client_set_timeout(client.get(), 10);
   g_socket_client_connect_async(
-      client.get(), address, probe_.get(),
+      client.get(), address.get(), probe_.get(),
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Weak> weak(static_cast<Weak*>(data));
-        GError* error = nullptr;
-        GSocketConnection* connection = g_socket_client_connect_finish(G_SOCKET_CLIENT(source), result, &error);
-        bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        g_clear_error(&error);
-        if (connection) {
-          g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-          g_object_unref(connection);
-        }
+        GError* raw = nullptr;
+        auto connection =
+            GRef<GSocketConnection>::adopt(g_socket_client_connect_finish(G_SOCKET_CLIENT(source), result, &raw));
+        glib::Error error(raw);
+        bool cancelled = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (connection) g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
         auto self = weak->lock();
         if (cancelled || !self) return;
         self->probe_ = {};
@@ -214,7 +212,6 @@ void PageRecovery::retry_now() {
         }
       },
       new Weak(weak_from_this()));
-  g_object_unref(address);
 }
 
 }  // namespace casement::linux_backend

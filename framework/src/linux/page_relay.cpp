@@ -34,11 +34,10 @@ std::shared_ptr<PageRelay> PageRelay::attach(WebKitUserContentManager* manager,
   relay->on_document_gone_ = std::move(on_document_gone);
 
   std::string source(page_relay_script);
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-      nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  UserScript script(webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr,
+                                                     nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, channel, world);
   g_signal_connect(manager, "script-message-with-reply-received::casement", G_CALLBACK(on_message), relay.get());
@@ -49,7 +48,6 @@ PageRelay::~PageRelay() {
   g_signal_handlers_disconnect_by_data(manager_.get(), this);
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);
   webkit_user_content_manager_unregister_script_message_handler_in_world(manager_.get(), channel, world);
-  for (auto& [number, pending] : pending_) webkit_script_message_reply_unref(pending.reply);
 }
 
 void PageRelay::watch(WebKitWebView* view) {
@@ -82,14 +80,12 @@ void PageRelay::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
     webkit_script_message_reply_return_error_message(reply, "malformed message: not text");
     return;
   }
-  gchar* raw = jsc_value_to_string(value);
-  std::string text(raw);
-  g_free(raw);
+  glib::Text text(jsc_value_to_string(value));
 
   std::uint64_t number = next_number_++;
-  pending_.emplace(number, Pending{webkit_script_message_reply_ref(reply),
+  pending_.emplace(number, Pending{ScriptReply(webkit_script_message_reply_ref(reply)),
                                    GRef<JSCContext>::retain(jsc_value_get_context(value))});
-  detail::PageRequest request = split_message(text);
+  detail::PageRequest request = split_message(text.get());
   request.answer = [weak = weak_from_this(), number](std::string answer) {
     if (auto relay = weak.lock()) relay->answer(number, answer);
   };
@@ -102,14 +98,12 @@ void PageRelay::answer(std::uint64_t number, const std::string& text) {
   Pending pending = std::move(found->second);
   pending_.erase(found);
   auto value = GRef<JSCValue>::adopt(jsc_value_new_string(pending.context.get(), text.c_str()));
-  webkit_script_message_reply_return_value(pending.reply, value.get());
-  webkit_script_message_reply_unref(pending.reply);
+  webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
 
 // Answers still owed to the old document are dropped with it.
 void PageRelay::document_gone() {
-  auto pending = std::exchange(pending_, {});
-  for (auto& [number, entry] : pending) webkit_script_message_reply_unref(entry.reply);
+  std::exchange(pending_, {}).clear();
   if (on_document_gone_) on_document_gone_();
 }
 

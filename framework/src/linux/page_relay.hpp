@@ -11,6 +11,7 @@
 
 #include "../core/platform.hpp"
 #include "gobject.hpp"
+#include "webkit_records.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -38,7 +39,7 @@ class PageRelay : public std::enable_shared_from_this<PageRelay> {
 
  private:
   struct Pending {
-    WebKitScriptMessageReply* reply;
+    ScriptReply reply;
     GRef<JSCContext> context;
   };
 

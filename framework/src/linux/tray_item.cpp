@@ -85,12 +85,11 @@ std::string next_bus_name() {
 }  // namespace
 
 Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(detail::TraySpec spec) {
-  GError* error = nullptr;
-  auto bus = GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  GError* raw = nullptr;
+  auto bus = GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  glib::Error error(raw);
   if (!bus) {
-    Error failure{std::string("no session bus for the tray icon: ") + (error ? error->message : "unknown error")};
-    g_clear_error(&error);
-    return failure;
+    return Error{std::string("no session bus for the tray icon: ") + (error ? error->message : "unknown error")};
   }
   std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(std::move(spec), std::move(bus)));
   if (auto exported = item->export_item(); !exported) return exported.error();
@@ -101,7 +100,7 @@ StatusNotifierItem::StatusNotifierItem(detail::TraySpec spec, GRef<GDBusConnecti
     : spec_(std::move(spec)),
       bus_(std::move(bus)),
       cancellable_(GRef<GCancellable>::adopt(g_cancellable_new())),
-      icon_pixmap_(VariantRef::sink(icon_pixmap(spec_.icon))),
+      icon_pixmap_(g_variant_ref_sink(icon_pixmap(spec_.icon))),
       bus_name_(next_bus_name()) {
   // Served from the pixmap from now on; the decoded image is a megabyte.
   spec_.icon = {};
@@ -109,13 +108,12 @@ StatusNotifierItem::StatusNotifierItem(detail::TraySpec spec, GRef<GDBusConnecti
 
 Result<void> StatusNotifierItem::export_item() {
   static const GDBusInterfaceVTable vtable = {on_method_call, on_get_property, nullptr, {}};
-  GError* error = nullptr;
+  GError* raw = nullptr;
   object_id_ = g_dbus_connection_register_object(bus_.get(), item_path, item_interface_info(), &vtable, this,
-                                                 nullptr, &error);
+                                                 nullptr, &raw);
+  glib::Error error(raw);
   if (object_id_ == 0) {
-    Error failure{std::string("cannot export the tray icon: ") + (error ? error->message : "unknown error")};
-    g_clear_error(&error);
-    return failure;
+    return Error{std::string("cannot export the tray icon: ") + (error ? error->message : "unknown error")};
   }
   // A chosen menu item's reply is flushed before its handler runs: the
   // handler may end the process, and the host would get no reply.
@@ -157,10 +155,9 @@ void StatusNotifierItem::register_with_watcher() {
 
 void StatusNotifierItem::on_registered(GObject* bus, GAsyncResult* result, gpointer) {
   // A refusal leaves the item waiting for the next watcher; nothing else to do.
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  if (reply) g_variant_unref(reply);
-  g_clear_error(&error);
+  GError* raw = nullptr;
+  glib::Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw));
+  glib::Error error(raw);
 }
 
 void StatusNotifierItem::on_name_acquired(GDBusConnection*, const gchar*, gpointer self) {

@@ -6,7 +6,6 @@
 
 #include "../core/platform.hpp"
 #include "gobject.hpp"
-#include "gvariant.hpp"
 #include "tray_menu.hpp"
 
 #include <gio/gio.h>
@@ -42,7 +41,7 @@ class StatusNotifierItem final : public detail::NativeTray {
   detail::TraySpec spec_;
   GRef<GDBusConnection> bus_;
   GRef<GCancellable> cancellable_;
-  VariantRef icon_pixmap_;
+  glib::Variant icon_pixmap_;
   std::string bus_name_;
   std::unique_ptr<DbusMenu> menu_;
   guint object_id_ = 0;

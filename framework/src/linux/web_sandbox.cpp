@@ -1,5 +1,7 @@
 #include "web_sandbox.hpp"
 
+#include "gobject.hpp"
+
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -20,20 +22,17 @@ std::string why_not_sandboxed() {
   if (!g_file_test(bwrap, G_FILE_TEST_IS_EXECUTABLE)) return std::string(bwrap) + " is not installed";
   if (!g_file_test(dbus_proxy, G_FILE_TEST_IS_EXECUTABLE)) return std::string(dbus_proxy) + " is not installed";
   const char* argv[] = {bwrap, "--ro-bind", "/", "/", "--unshare-all", "--die-with-parent", "/bin/true", nullptr};
-  gchar* err = nullptr;
+  gchar* raw_output = nullptr;
   gint status = 0;
-  GError* error = nullptr;
+  GError* raw_error = nullptr;
   gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr,
-                              nullptr, nullptr, &err, &status, &error);
-  std::string why;
-  if (!ran) {
-    why = std::string("bwrap did not start: ") + error->message;
-    g_error_free(error);
-  } else if (!g_spawn_check_wait_status(status, nullptr)) {
-    why = std::string("bwrap cannot make a sandbox here: ") + (err ? err : "");
-    while (!why.empty() && why.back() == '\n') why.pop_back();
-  }
-  g_free(err);
+                              nullptr, nullptr, &raw_output, &status, &raw_error);
+  glib::Text standard_error(raw_output);
+  glib::Error error(raw_error);
+  if (!ran) return std::string("bwrap did not start: ") + (error ? error->message : "unknown error");
+  if (g_spawn_check_wait_status(status, nullptr)) return {};
+  std::string why = std::string("bwrap cannot make a sandbox here: ") + (standard_error ? standard_error.get() : "");
+  while (!why.empty() && why.back() == '\n') why.pop_back();
   return why;
 }
 

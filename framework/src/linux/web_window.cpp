@@ -4,6 +4,7 @@
 #include "engine_settings.hpp"
 #include "file_chooser.hpp"
 #include "printing.hpp"
+#include "webkit_records.hpp"
 
 namespace casement::linux_backend {
 
@@ -14,10 +15,9 @@ GRef<WebKitUserContentManager> content_manager_with(const std::vector<detail::Pa
   for (const auto& script : scripts) {
     auto frames = script.frames == ScriptFrames::main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
                                                                  : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
-    WebKitUserScript* user_script = webkit_user_script_new(
-        script.source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager.get(), user_script);
-    webkit_user_script_unref(user_script);
+    UserScript user_script(webkit_user_script_new(script.source.c_str(), frames,
+                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(manager.get(), user_script.get());
   }
   return manager;
 }

@@ -50,9 +50,16 @@ template <class T, void (*Release)(T*)>
 using Adopted = std::unique_ptr<T, Releaser<T, Release>>;
 
 inline void free_text(gchar* text) { g_free(text); }
+// A list of texts, each freed with the list (what GTK gives for file names).
+inline void free_text_list(GSList* texts) { g_slist_free_full(texts, g_free); }
 
 using Error = Adopted<GError, g_error_free>;
 using Bytes = Adopted<GBytes, g_bytes_unref>;
 using Text = Adopted<gchar, free_text>;
+// A NULL-terminated array of texts.
+using Texts = Adopted<gchar*, g_strfreev>;
+using TextList = Adopted<GSList, free_text_list>;
+// A GVariant reference; a floating one is sunk first (g_variant_ref_sink).
+using Variant = Adopted<GVariant, g_variant_unref>;
 
 }  // namespace casement::glib
