@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """Files into the page and pages onto paper: <input type=file> through the desktop's file chooser
-(the toolkit's dialog here: the bed runs no portal), and window.print() and Ctrl+P through the print
+(the toolkit's dialog where no portal offers one, else the portal's: a stand-in on the bed's bus),
+files dragged from the desktop onto the page, and window.print() and Ctrl+P through the print
 dialog, whose "Print to File" makes a PDF."""
+import base64
 import glob
 import os
 import subprocess
 import time
+import urllib.parse
+
+import dbus
 
 from bed import desktop, testcase
 from bed.testcase import START_PATH, BedTestCase, is_load, is_report
@@ -44,7 +49,14 @@ class Uploads(BedTestCase):
             bed.driver.key("Return")
 
     def test_chosen_files_reach_the_page(self):
-        bed = self.start_bed(pages={"en/login": PAGE})
+        self.check_chosen_files_reach_the_page()
+
+    def test_a_portal_without_a_file_chooser_leaves_the_choice_to_the_toolkit(self):
+        # The settings portal's stand-in owns the portal's name and offers no FileChooser.
+        self.check_chosen_files_reach_the_page(services=["--services", "notifications,tray,launcher,portal"])
+
+    def check_chosen_files_reach_the_page(self, services=()):
+        bed = self.start_bed(pages={"en/login": PAGE}, services=services)
         start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
         folder = os.path.join(bed.env["HOME"], "Attachments")
         os.makedirs(folder)
@@ -62,6 +74,142 @@ class Uploads(BedTestCase):
         self.choose(bed, "Choose Files", folder + "/", select_all=True)
         several = bed.reports.wait_for(is_report("files", input="multiple"), 30, "the chosen files to reach the page")
         self.assertEqual(sorted(files.items()), sorted((f["name"], f["text"]) for f in several["data"]["files"]))
+
+
+PORTAL_PAGE = PAGE.replace("""  input.addEventListener("change", function () {""", """  input.addEventListener("cancel", function () {
+    bedReport({kind: "cancelled", input: input.id, count: input.files.length});
+  });
+  input.addEventListener("change", function () {""")
+
+# What the person at the portal's dialog does, and what the page must see: the names and texts of
+# the chosen files, or an input left empty (the page's "cancel" event) after any other answer.
+PORTAL_CASES = [
+    # name, input, answer (response, files in the test's folder or URIs) or None for a portal that
+    # refuses the dialog, the files the page sees or None
+    ("cancelled", "single", (1, []), None),
+    ("ended otherwise", "single", (2, []), None),
+    ("a file that is no local file", "single", (0, ["https://other.test/letter.txt"]), None),
+    ("the portal refuses the dialog", "single", None, None),
+    ("one file", "single", (0, ["letter.txt"]), {"letter.txt": "Dear Ada,\n"}),
+    ("two files", "multiple", (0, ["letter.txt", "notes ü.txt"]),
+     {"letter.txt": "Dear Ada,\n", "notes ü.txt": "second file\n"}),
+]
+
+
+class PortalUploads(BedTestCase):
+    def test_the_portal_chooses_the_files_where_one_runs(self):
+        bed = self.start_bed(pages={"en/login": PORTAL_PAGE}, shell=False)
+        chooser = bed.record("filechooser")
+        bed._start_ready("file-chooser-portal",
+                         [desktop.PYTHON, os.path.join(desktop.STANDINS, "file_chooser_portal.py"), chooser.path])
+        bed.start_shell(testcase.Options.shell)
+        window = bed.driver.wait_for_window()
+        start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
+        folder = os.path.join(bed.env["HOME"], "Attachments")
+        os.makedirs(folder)
+        for name, text in {"letter.txt": "Dear Ada,\n", "notes ü.txt": "second file\n"}.items():
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        portal = bed.driver.bus().get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                             introspect=False)
+
+        for name, input_id, answer, files in PORTAL_CASES:
+            with self.subTest(name):
+                if answer is None:
+                    portal.RefuseNext(dbus_interface="org.velto.Bed.FileChooser")
+                reports, calls = bed.reports.count(), chooser.count()
+                bed.driver.click_element(input_id, start)
+                call = chooser.wait_for(lambda r: r["event"] == "open-file", 20, "the portal's file chooser to open",
+                                        after=calls)
+                self.assertEqual(f"x11:{window.id:x}", call["parent_window"])
+                self.assertEqual("Choose Files" if input_id == "multiple" else "Choose a File", call["title"])
+                options = call["options"]
+                self.assertEqual((True, input_id == "multiple"), (options["modal"], options["multiple"]))
+                self.assertTrue(call["handle"].endswith("/" + options["handle_token"]), call)
+                if input_id == "single":
+                    accepted = ["Accepted files", [[1, "text/plain"]]]
+                    self.assertEqual([accepted, ["All files", [[0, "*"]]]], options["filters"])
+                    self.assertEqual(accepted, options["current_filter"])
+                else:
+                    self.assertNotIn("filters", options)
+                if answer is not None:
+                    response, uris = answer
+                    uris = [u if ":" in u else "file://" + urllib.parse.quote(os.path.join(folder, u)) for u in uris]
+                    portal.Answer(dbus.UInt32(response), dbus.Array(uris, signature="s"),
+                                  dbus_interface="org.velto.Bed.FileChooser")
+                if files is None:
+                    seen = bed.reports.wait_for(is_report("cancelled", input=input_id), 20,
+                                                "the page to see the choice cancelled", after=reports)
+                    self.assertEqual(0, seen["data"]["count"])
+                else:
+                    seen = bed.reports.wait_for(is_report("files", input=input_id), 20,
+                                                "the chosen files to reach the page", after=reports)
+                    self.assertEqual(sorted(files.items()), sorted((f["name"], f["text"]) for f in seen["data"]["files"]))
+        self.assertEqual(1, bed.reports.count(is_load(START_PATH)))
+
+
+DROP_PAGE = """<!doctype html><script src="/static/app.js"></script>
+<style>p, div, input {display: block; margin: 16px; width: 600px; height: 120px} div {border: 2px dashed}</style>
+<p id="heading">New message to Ada</p>
+<input id="attachments" type="file" multiple>
+<div id="area">Drop files here to attach them</div>
+<script>
+var page = Math.random().toString(36).slice(2);  // tells this document from a later one
+function report(kind, files) {
+  Promise.all(Array.from(files).map(function (file) {
+    return file.arrayBuffer().then(function (buffer) {
+      var bytes = Array.from(new Uint8Array(buffer), function (b) { return String.fromCharCode(b); }).join("");
+      return {name: file.name, size: file.size, base64: btoa(bytes)};
+    });
+  })).then(function (files) { bedReport({kind: kind, page: page, files: files}); });
+}
+var input = document.getElementById("attachments");
+input.addEventListener("change", function () { report("attached", input.files); input.value = ""; });
+var area = document.getElementById("area");
+area.addEventListener("dragover", function (event) { event.preventDefault(); event.dataTransfer.dropEffect = "copy"; });
+area.addEventListener("drop", function (event) { event.preventDefault(); report("dropped", event.dataTransfer.files); });
+</script>"""
+
+
+class DroppedFiles(BedTestCase):
+    def test_a_file_dragged_from_the_desktop_reaches_the_page_and_never_replaces_it(self):
+        bed = self.start_bed(pages={"en/login": DROP_PAGE})
+        start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
+        folder = os.path.join(bed.env["HOME"], "Desktop")
+        os.makedirs(folder)
+        name = "Q3 report ü #1.bin"
+        content = bytes(range(256)) + b"end of report"
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(content)
+        drags = bed.record("drags")
+        bed._start_ready("drag-source", [desktop.PYTHON, os.path.join(desktop.STANDINS, "drag_source.py"),
+                                         drags.path, os.path.join(folder, name)])
+        source = wait_until(lambda: bed.run_tool("xdotool", "search", "--name", "^Drag source$", check=False).split(),
+                            20, "the drag source's window")[0]
+        bed.run_tool("xdotool", "windowmove", "--sync", source, "0", "0")  # clear of the shell's window
+
+        def drop_on(element, kind):
+            """Drags the file onto the element; returns the page's report of what it got."""
+            ends, reports = drags.count(lambda r: r["event"] == "end"), bed.reports.count()
+            bed.driver.drag(source, (100, 60), tuple(start["data"]["targets"][element]))
+            end = drags.wait_for(lambda r: r["event"] == "end", 20, f"the drag onto #{element} to end", after=ends)
+            self.assertEqual("dropped", end["outcome"], f"the drop onto #{element}")
+            return bed.reports.wait_for(is_report(kind), 20, f"the page to report the drop onto #{element}",
+                                        after=reports)["data"]
+
+        expected = [{"name": name, "size": len(content), "base64": base64.b64encode(content).decode()}]
+        self.assertEqual(expected, drop_on("attachments", "attached")["files"])
+        # A drop area's own handler gets the drop event; the engine (WebKitGTK 2.50) gives it no files.
+        self.assertEqual(start_page := drop_on("area", "dropped")["page"], drop_on("attachments", "attached")["page"])
+
+        # Dropped elsewhere, a file would be loaded in place of the page (the engine's default).
+        ends = drags.count(lambda r: r["event"] == "end")
+        bed.driver.drag(source, (100, 60), tuple(start["data"]["targets"]["heading"]))
+        drags.wait_for(lambda r: r["event"] == "end", 20, "the drag onto the heading to end", after=ends)
+        again = drop_on("attachments", "attached")
+        self.assertEqual((start_page, expected), (again["page"], again["files"]), "the page after the drop elsewhere")
+        self.assertEqual(1, bed.reports.count(is_load(START_PATH)))
+        self.assertEqual([], bed.record("opened").all())
 
 
 class Printing(BedTestCase):

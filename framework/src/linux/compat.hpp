@@ -7,6 +7,8 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <string>
+
 namespace casement::linux_backend {
 
 // Raises and focuses a window. Window managers refuse a focus request that
@@ -23,6 +25,22 @@ inline void present_window(GtkWindow* window) {
   }
 #endif
   gtk_window_present(window);
+}
+
+// How the XDG desktop portal names a window for its dialogs to stay above:
+// "x11:" and the window's XID in hex on X11. Elsewhere "" (no parent): a
+// Wayland window needs a handle exported through the compositor first.
+inline std::string portal_parent_handle(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* surface = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  if (surface && GDK_IS_X11_WINDOW(surface)) {
+    gchar* handle = g_strdup_printf("x11:%lx", static_cast<unsigned long>(gdk_x11_window_get_xid(surface)));
+    std::string text(handle);
+    g_free(handle);
+    return text;
+  }
+#endif
+  return "";
 }
 
 // A load that a content filter stopped. WebKitGTK 2.50 fails it with a

@@ -1,6 +1,7 @@
 #include "file_chooser.hpp"
 
 #include "gobject.hpp"
+#include "portal_file_chooser.hpp"
 
 #include <memory>
 #include <vector>
@@ -28,13 +29,12 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   }
 }
 
-gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer parent) {
+void open_toolkit_dialog(WebKitFileChooserRequest* request, GtkWindow* parent, const char* title) {
   bool multiple = webkit_file_chooser_request_get_select_multiple(request);
-  auto choice = std::make_unique<Choice>(Choice{
-      GRef<WebKitFileChooserRequest>::retain(request),
-      GRef<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(multiple ? "Choose Files" : "Choose a File",
-                                                                    GTK_WINDOW(parent), GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                                    "_Open", "_Cancel"))});
+  auto choice = std::make_unique<Choice>(
+      Choice{GRef<WebKitFileChooserRequest>::retain(request),
+             GRef<GtkFileChooserNative>::adopt(
+                 gtk_file_chooser_native_new(title, parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel"))});
   GtkFileChooserNative* dialog = choice->dialog.get();
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, multiple);
@@ -54,6 +54,15 @@ gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, 
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), choice.release());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer parent) {
+  const char* title = webkit_file_chooser_request_get_select_multiple(request) ? "Choose Files" : "Choose a File";
+  auto* window = GTK_WINDOW(parent);
+  choose_through_portal(request, window, title, [request = GRef<WebKitFileChooserRequest>::retain(request),
+                                                 window = GRef<GtkWindow>::retain(window), title] {
+    open_toolkit_dialog(request.get(), window.get(), title);
+  });
   return TRUE;
 }
 

@@ -184,6 +184,29 @@ class Driver:
         x, y = targets[element_id]
         self.click(x, y, button, modifiers)
 
+    def drag(self, source_window, source_xy, target_xy, steps=12):
+        """Drags with the left button as a person would: presses at `source_xy` in `source_window`
+        (another client's window), moves there in steps to `target_xy` in the shell's content area,
+        pausing on the way so that the drag's messages go back and forth, and lets go there."""
+        start = self._screen_point(source_window, *source_xy)
+        end = self._screen_point(self.window_id, *target_xy)
+        self._tool("xdotool", "mousemove", *map(str, start), "mousedown", "1")
+        points = [(start[0] + 4 * i, start[1] + 4 * i) for i in range(1, 4)]  # past the drag threshold
+        points += [(round(points[-1][0] + (end[0] - points[-1][0]) * i / steps),
+                    round(points[-1][1] + (end[1] - points[-1][1]) * i / steps)) for i in range(1, steps + 1)]
+        points += [(end[0] + 1, end[1]), end]  # a last move over the target, as a hand never rests still
+        for x, y in points:
+            self._tool("xdotool", "mousemove", str(x), str(y))
+            time.sleep(0.1)
+        time.sleep(0.5)
+        self._tool("xdotool", "mouseup", "1")
+
+    def _screen_point(self, window, x, y):
+        """(x, y) in a window's content area, on the screen."""
+        geometry = dict(line.split("=", 1) for line in
+                        self._tool("xdotool", "getwindowgeometry", "--shell", str(window)).split())
+        return int(geometry["X"]) + x, int(geometry["Y"]) + y
+
     def scroll(self, x, y, up, modifiers=()):
         """A wheel notch at (x, y) in the content area, up or down, with keys held (e.g. "ctrl")."""
         self.click(x, y, 4 if up else 5, modifiers)
