@@ -1,4 +1,5 @@
-"""What /proc says about a process tree and about the machine: memory, CPU time, wake-ups, load."""
+"""What /proc says about a process tree and about the machine: memory, open files, threads, CPU time,
+wake-ups, load."""
 import os
 
 TICK = os.sysconf("SC_CLK_TCK")
@@ -60,6 +61,22 @@ def memory_kib(pid_list):
         total["rss"] += values.get("Rss", 0)
         total["private"] += values.get("Private_Clean", 0) + values.get("Private_Dirty", 0)
     return total
+
+
+def open_fds(pid):
+    """The number of file descriptors the process has open (None once it is gone)."""
+    try:
+        return len(os.listdir(f"/proc/{pid}/fd"))
+    except (FileNotFoundError, ProcessLookupError, PermissionError):
+        return None
+
+
+def threads(pid):
+    """The number of threads of the process (None once it is gone)."""
+    for line in (_read(f"/proc/{pid}/status") or "").splitlines():
+        if line.startswith("Threads:"):
+            return int(line.split()[1])
+    return None
 
 
 def cpu_ticks(pid, children=False):

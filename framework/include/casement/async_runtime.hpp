@@ -3,6 +3,7 @@
 // command tasks, and calls that may block (a desktop service that is slow
 // to answer). Tasks run concurrently and finish in any order.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -19,8 +20,10 @@ class AsyncRuntime {
 
   // Starts `core_workers` threads at once and adds more, up to `max_workers`,
   // whenever a task arrives while every thread is busy, so that tasks that
-  // block do not hold up the ones behind them.
-  AsyncRuntime(std::size_t core_workers, std::size_t max_workers);
+  // block do not hold up the ones behind them. An added thread ends once it
+  // has waited `spare_idle` without a task; the core ones stay.
+  AsyncRuntime(std::size_t core_workers, std::size_t max_workers,
+               std::chrono::milliseconds spare_idle = std::chrono::seconds(30));
 
   // Stops taking tasks, drops the ones not yet started, waits for the running
   // ones and joins every thread.
@@ -33,17 +36,21 @@ class AsyncRuntime {
   // dropped. After shutdown has begun, the task is dropped without running.
   void spawn(Task task);
 
-  // Threads started so far.
+  // Threads serving now (core and added ones not yet ended).
   std::size_t worker_count() const;
 
  private:
-  void work();
+  void start_worker(bool spare);
+  void work(bool spare);
+  void join_ended();
 
   const std::size_t max_workers_;
+  const std::chrono::milliseconds spare_idle_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Task> queue_;
   std::vector<std::thread> workers_;
+  std::vector<std::thread> ended_;  // added threads that have left work(), joined later
   std::size_t idle_ = 0;
   bool stopping_ = false;
 };

@@ -73,6 +73,46 @@ TEST(AsyncRuntime, AddsWorkersWhileEveryOneIsBusyUpToTheLimit) {
   EXPECT_EQ(runtime.worker_count(), 3u);
 }
 
+// Runs `count` tasks that stay until all of them are inside at the same time, which takes
+// `count` threads; returns once they have all left.
+bool hold_at_once(casement::AsyncRuntime& runtime, int count) {
+  auto meeting = std::make_shared<Meeting>(count);
+  auto left = std::make_shared<std::atomic<int>>(0);
+  auto all_met = std::make_shared<std::atomic<bool>>(true);
+  for (int i = 0; i < count; ++i) {
+    runtime.spawn([meeting, left, all_met] {
+      if (!meeting->arrive_and_wait()) *all_met = false;
+      ++*left;
+    });
+  }
+  auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  while (*left < count && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  return *left == count && *all_met;
+}
+
+bool wait_for_workers(const casement::AsyncRuntime& runtime, std::size_t count) {
+  auto deadline = std::chrono::steady_clock::now() + hang_guard;
+  while (runtime.worker_count() != count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  return runtime.worker_count() == count;
+}
+
+TEST(AsyncRuntime, AddedWorkersEndOnceIdleAndTheCoreOnesStay) {
+  casement::AsyncRuntime runtime(1, 3, 20ms);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(hold_at_once(runtime, 3));
+    ASSERT_TRUE(wait_for_workers(runtime, 1)) << runtime.worker_count() << " workers left after the burst";
+    // Well past the idle time, the core worker is still there and serves.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(runtime.worker_count(), 1u);
+    std::promise<void> served;
+    runtime.spawn([&] { served.set_value(); });
+    EXPECT_EQ(served.get_future().wait_for(hang_guard), std::future_status::ready);
+  }
+}
+
 TEST(AsyncRuntime, ATaskThatThrowsLeavesItsWorkerServing) {
   casement::AsyncRuntime runtime(1, 1);
   std::promise<void> after;
