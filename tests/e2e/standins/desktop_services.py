@@ -7,17 +7,16 @@ Prints "ready" once the names are owned. --services picks some of them (a test c
 the others later, as a second process); --hang-notifications makes a server that never answers."""
 import argparse
 import os
-import signal
 import sys
 
 import dbus
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
 
 import launcher_watcher
 import notifications
 import settings_portal
+import serve
 import tray_watcher
 
 
@@ -48,10 +47,7 @@ def main():
         names.append(dbus.service.BusName(settings_portal.NAME, bus, do_not_queue=True))
     if "launcher" in services:
         launcher_watcher.watch(bus, os.path.join(args.out, "launcher.jsonl"))
-    loop = GLib.MainLoop()
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: loop.quit() or False)
-    print("ready", flush=True)
-    loop.run()
+    serve.run_until_terminated()
     del objects, names
     return 0
 

@@ -9,15 +9,14 @@ org.velto.Bed.FileChooser.Answer(response, uris): the Request sends its Response
 URIs, 1 cancelled, 2 ended otherwise). RefuseNext() makes the next OpenFile fail with an error.
 
 Usage: file_chooser_portal.py RECORD   prints "ready" once it owns the portal's name."""
-import signal
 import sys
 
 import dbus
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
 
 import record
+import serve
 from dbus_json import plain
 
 NAME = "org.freedesktop.portal.Desktop"
@@ -106,10 +105,7 @@ def main(argv):
     bus = dbus.SessionBus()
     portal = FileChooserPortal(bus, argv[1])
     name = dbus.service.BusName(NAME, bus, do_not_queue=True)
-    loop = GLib.MainLoop()
-    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: loop.quit() or False)
-    print("ready", flush=True)
-    loop.run()
+    serve.run_until_terminated()
     del portal, name
     return 0
 
