@@ -55,8 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Part-by-part canonicalisation need not be idempotent (a fixed "7" then "."
   // become "0.0.0.7." and then "0.0.0.7"), but a normalised pattern compiles.
+  // Except one: the hostname pattern "\[" is an IPv6 one by its first two code
+  // points and normalises to "[", which is too short to be one, and so is an
+  // invalid plain hostname (as the standard's algorithms have it).
   auto again = casement::url::UrlPattern::compile(normalised_init(pattern.value()));
-  check(again.ok());
+  check(again.ok() || pattern.value().hostname() == "[");
 
   if (auto url = casement::url::Url::try_parse(url_text)) {
     bool by_url = pattern.value().test(*url);
