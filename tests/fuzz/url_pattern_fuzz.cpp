@@ -55,11 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Part-by-part canonicalisation need not be idempotent (a fixed "7" then "."
   // become "0.0.0.7." and then "0.0.0.7"), but a normalised pattern compiles.
-  // Except one: the hostname pattern "\[" is an IPv6 one by its first two code
-  // points and normalises to "[", which is too short to be one, and so is an
-  // invalid plain hostname (as the standard's algorithms have it).
+  // Except where the standard's own algorithms make it otherwise: the hostname
+  // pattern "\[" is an IPv6 one by its first two code points and normalises
+  // to "[", too short to be one and no valid hostname; and a tab or newline
+  // between two tokens is removed from the fixed text, so that the tokens
+  // meet ("*\r*+" becomes "**+", which does not parse).
   auto again = casement::url::UrlPattern::compile(normalised_init(pattern.value()));
-  check(again.ok() || pattern.value().hostname() == "[");
+  bool joins_tokens = pattern_text.find_first_of("\t\r") != std::string_view::npos;
+  check(again.ok() || joins_tokens || pattern.value().hostname() == "[");
 
   if (auto url = casement::url::Url::try_parse(url_text)) {
     bool by_url = pattern.value().test(*url);
