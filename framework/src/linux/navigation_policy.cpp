@@ -55,14 +55,13 @@ void add_top_frame_guard(WebKitUserContentManager* manager) {
 // navigation API's "navigate" event, which the engine ships switched off.
 void enable_navigate_events(WebKitWebView* view) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  WebKitFeatureList* features = webkit_settings_get_all_features();
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
+  FeatureList features(webkit_settings_get_all_features());
+  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
     if (g_strcmp0(webkit_feature_get_identifier(feature), "NavigationAPI") == 0) {
       webkit_settings_set_feature_enabled(settings, feature, TRUE);
     }
   }
-  webkit_feature_list_unref(features);
 }
 
 }  // namespace

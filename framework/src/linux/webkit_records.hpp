@@ -10,5 +10,6 @@ namespace casement::linux_backend {
 using UserScript = glib::Adopted<WebKitUserScript, webkit_user_script_unref>;
 using ContentFilter = glib::Adopted<WebKitUserContentFilter, webkit_user_content_filter_unref>;
 using ScriptReply = glib::Adopted<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+using FeatureList = glib::Adopted<WebKitFeatureList, webkit_feature_list_unref>;
 
 }  // namespace casement::linux_backend
