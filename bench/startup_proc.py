@@ -44,6 +44,10 @@ def name(pid):
     return (_read(f"/proc/{pid}/comm") or "?").strip()
 
 
+def thread_name(pid, tid):
+    return (_read(f"/proc/{pid}/task/{tid}/comm") or "?").strip()
+
+
 def memory_kib(pid_list):
     """PSS, RSS and private memory (clean + dirty) summed over the processes, in KiB."""
     total = {"pss": 0, "rss": 0, "private": 0}
