@@ -4,6 +4,7 @@
 #include "desktop_notices.hpp"
 #include "gobject.hpp"
 #include "launcher_entry.hpp"
+#include "web_context.hpp"
 
 #include <casement/downloads.hpp>
 
@@ -317,7 +318,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 
 void handle_downloads(DownloadSettings settings) {
   center().settings = std::move(settings);
-  g_signal_connect(webkit_web_context_get_default(), "download-started", G_CALLBACK(on_download_started), nullptr);
+  g_signal_connect(web_context(), "download-started", G_CALLBACK(on_download_started), nullptr);
 }
 
 DownloadClaim::DownloadClaim(WebKitWebView* view, std::vector<std::string> hosts) : view_(view) {

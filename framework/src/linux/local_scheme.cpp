@@ -2,6 +2,7 @@
 
 #include "../core/local_origin.hpp"
 #include "gobject.hpp"
+#include "web_context.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -47,7 +48,7 @@ void register_with_engine() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  WebKitWebContext* context = webkit_web_context_get_default();
+  WebKitWebContext* context = web_context();
   std::string scheme(local_scheme);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, nullptr, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),

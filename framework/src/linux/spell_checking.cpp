@@ -1,6 +1,7 @@
 #include "spell_checking.hpp"
 
 #include "../core/extras/spelling_languages.hpp"
+#include "web_context.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -27,7 +28,7 @@ void enable_spell_checking() {
   std::vector<const gchar*> names;
   for (const auto& language : languages) names.push_back(language.c_str());
   names.push_back(nullptr);
-  WebKitWebContext* context = webkit_web_context_get_default();
+  WebKitWebContext* context = web_context();
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
   webkit_web_context_set_spell_checking_languages(context, names.data());
 }

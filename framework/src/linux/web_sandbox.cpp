@@ -1,6 +1,7 @@
 #include "web_sandbox.hpp"
 
 #include "gobject.hpp"
+#include "web_context.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -46,7 +47,7 @@ void enable_web_sandbox() {
     std::fprintf(stderr, "web process sandbox off: %s\n", why.c_str());
     return;
   }
-  webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+  webkit_web_context_set_sandbox_enabled(web_context(), TRUE);
 }
 
 }  // namespace casement::linux_backend

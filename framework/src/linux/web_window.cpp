@@ -4,6 +4,7 @@
 #include "engine_settings.hpp"
 #include "file_chooser.hpp"
 #include "printing.hpp"
+#include "web_context.hpp"
 #include "webkit_records.hpp"
 
 namespace casement::linux_backend {
@@ -42,7 +43,7 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   auto manager = content_manager_with(s.scripts);
   if (s.on_page_message) self->relay_ = PageRelay::attach(manager.get(), s.on_page_message, s.on_document_gone);
   self->view_ = GRef<WebKitWebView>::retain(
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager.get(), nullptr)));
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager", manager.get(), nullptr)));
   apply_engine_settings(self->view_.get());
   if (self->relay_) self->relay_->watch(self->view_.get());
   self->navigation_ =

@@ -1,0 +1,18 @@
+#pragma once
+// The engine's context that every web view of the application shares: its
+// web and network processes, schemes, downloads, spelling and sandbox.
+
+#include <webkit2/webkit2.h>
+
+namespace casement::linux_backend {
+
+// Made on first use and kept for the life of the process. The engine's own
+// default context is never made, so nothing of it runs beside this one.
+//
+// Its web processes measure their own memory (every /proc/self/smaps line,
+// some 30 ms of CPU each time) once every few minutes instead of the
+// engine's default 30 s: that reading was most of what a hidden window still
+// spent. The limits it checks against stay the engine's own.
+WebKitWebContext* web_context();
+
+}  // namespace casement::linux_backend
