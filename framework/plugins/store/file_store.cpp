@@ -2,6 +2,8 @@
 
 #include "store_files.hpp"
 
+#include <algorithm>
+
 namespace casement::store {
 
 namespace {
@@ -80,6 +82,53 @@ void FileStore::set(std::string key, json value) {
   changed(key, &text);
 }
 
+std::pair<json*, ValueText*> FileStore::array_locked(const std::string& key) {
+  auto [value, added] = map_.get_ref<json::object_t&>().try_emplace(key, json::array());
+  if (!value->second.is_array()) return {nullptr, nullptr};
+  auto text = texts_.find(key);
+  if (added || text == texts_.end()) text = texts_.insert_or_assign(key, ValueText::encode(value->second)).first;
+  return {&value->second, &text->second};
+}
+
+Result<void> FileStore::put_element(std::string key, json element, const ElementTest& same) {
+  ValueText text;
+  {
+    std::lock_guard lock(mutex_);
+    auto [array, array_text] = array_locked(key);
+    if (!array) return Error{"cannot put an element into " + key + " of " + path_ + ": the value is not an array"};
+    auto& elements = array->get_ref<json::array_t&>();
+    auto found = std::find_if(elements.begin(), elements.end(), same);
+    array_text->put_element(static_cast<std::size_t>(found - elements.begin()), element);
+    if (found == elements.end()) {
+      elements.push_back(std::move(element));
+    } else {
+      *found = std::move(element);
+    }
+    text = *array_text;
+    ++changes_;
+  }
+  changed(key, &text);
+  return {};
+}
+
+Result<void> FileStore::erase_elements(std::string key, const ElementTest& remove) {
+  ValueText text;
+  {
+    std::lock_guard lock(mutex_);
+    auto [array, array_text] = array_locked(key);
+    if (!array) return Error{"cannot remove elements from " + key + " of " + path_ + ": the value is not an array"};
+    auto& elements = array->get_ref<json::array_t&>();
+    std::vector<bool> removed(elements.size());
+    std::transform(elements.begin(), elements.end(), removed.begin(), remove);
+    erase_marked(elements, removed);
+    array_text->erase_elements(removed);
+    text = *array_text;
+    ++changes_;
+  }
+  changed(key, &text);
+  return {};
+}
+
 bool FileStore::erase(std::string_view key) {
   {
     std::lock_guard lock(mutex_);
@@ -146,10 +195,8 @@ Result<void> FileStore::reload() {
   return {};
 }
 
-// Announces the change (value_text null: the key is gone) and asks for a
-// write after the delay; a later change moves the write further out. The
-// value goes into the payload as the file's text has it (pretty-printed).
-void FileStore::changed(const std::string& key, const ValueText* value_text) {
+// The value goes into the payload as the file's text has it (pretty-printed).
+std::string FileStore::change_payload(const std::string& key, const ValueText* value_text) const {
   std::string payload;
   payload.reserve(128 + path_.size() + (value_text ? value_text->size() : 0));
   payload += "{\"exists\":";
@@ -164,7 +211,13 @@ void FileStore::changed(const std::string& key, const ValueText* value_text) {
     payload += "null";
   }
   payload += "}";
-  if (announce_) announce_(std::move(payload));
+  return payload;
+}
+
+// Announces the change (value_text null: the key is gone) and asks for a
+// write after the delay; a later change moves the write further out.
+void FileStore::changed(const std::string& key, const ValueText* value_text) {
+  if (announce_) announce_([&] { return change_payload(key, value_text); });
 
   std::weak_ptr<FileStore> weak = weak_from_this();
   scheduler_->schedule(this, WriteScheduler::Clock::now() + write_delay, [weak] {
