@@ -82,51 +82,45 @@ void FileStore::set(std::string key, json value) {
   changed(key, &text);
 }
 
-std::pair<json*, ValueText*> FileStore::array_locked(const std::string& key) {
-  auto [value, added] = map_.get_ref<json::object_t&>().try_emplace(key, json::array());
-  if (!value->second.is_array()) return {nullptr, nullptr};
-  auto text = texts_.find(key);
-  if (added || text == texts_.end()) text = texts_.insert_or_assign(key, ValueText::encode(value->second)).first;
-  return {&value->second, &text->second};
-}
-
-Result<void> FileStore::put_element(std::string key, json element, const ElementTest& same) {
+// A missing key counts as an empty array. The value and its text change
+// together, under the lock.
+Result<void> FileStore::change_array(const std::string& key, const ArrayChange& change) {
   ValueText text;
   {
     std::lock_guard lock(mutex_);
-    auto [array, array_text] = array_locked(key);
-    if (!array) return Error{"cannot put an element into " + key + " of " + path_ + ": the value is not an array"};
-    auto& elements = array->get_ref<json::array_t&>();
+    auto [value, added] = map_.get_ref<json::object_t&>().try_emplace(key, json::array());
+    if (!value->second.is_array()) return Error{"cannot change " + key + " in " + path_ + ": the value is not an array"};
+    auto value_text = texts_.find(key);
+    if (added || value_text == texts_.end()) {
+      value_text = texts_.insert_or_assign(key, ValueText::encode(value->second)).first;
+    }
+    change(value->second.get_ref<json::array_t&>(), value_text->second);
+    text = value_text->second;
+    ++changes_;
+  }
+  changed(key, &text);
+  return {};
+}
+
+Result<void> FileStore::put_element(std::string key, json element, const ElementTest& same) {
+  return change_array(key, [&](json::array_t& elements, ValueText& text) {
     auto found = std::find_if(elements.begin(), elements.end(), same);
-    array_text->put_element(static_cast<std::size_t>(found - elements.begin()), element);
+    text.put_element(static_cast<std::size_t>(found - elements.begin()), element);
     if (found == elements.end()) {
       elements.push_back(std::move(element));
     } else {
       *found = std::move(element);
     }
-    text = *array_text;
-    ++changes_;
-  }
-  changed(key, &text);
-  return {};
+  });
 }
 
 Result<void> FileStore::erase_elements(std::string key, const ElementTest& remove) {
-  ValueText text;
-  {
-    std::lock_guard lock(mutex_);
-    auto [array, array_text] = array_locked(key);
-    if (!array) return Error{"cannot remove elements from " + key + " of " + path_ + ": the value is not an array"};
-    auto& elements = array->get_ref<json::array_t&>();
+  return change_array(key, [&](json::array_t& elements, ValueText& text) {
     std::vector<bool> removed(elements.size());
     std::transform(elements.begin(), elements.end(), removed.begin(), remove);
     erase_marked(elements, removed);
-    array_text->erase_elements(removed);
-    text = *array_text;
-    ++changes_;
-  }
-  changed(key, &text);
-  return {};
+    text.erase_elements(removed);
+  });
 }
 
 bool FileStore::erase(std::string_view key) {

@@ -68,9 +68,10 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
   FileText file_text_locked();
   // Writes `text`, the map after `changes` changes; the caller holds write_mutex_.
   Result<void> write_text_locked(const FileText& text, std::uint64_t changes);
-  // The array under `key`, made empty when the key is missing, with its text;
-  // null when the value is something else. The caller holds mutex_.
-  std::pair<nlohmann::json*, ValueText*> array_locked(const std::string& key);
+  // Changes the array under `key` and its text in place, then announces it
+  // and asks for a write like set; fails when the value is not an array.
+  using ArrayChange = std::function<void(nlohmann::json::array_t& elements, ValueText& text)>;
+  Result<void> change_array(const std::string& key, const ArrayChange& change);
   // The "store://change" payload: the key's new value, or its removal (value_text null).
   std::string change_payload(const std::string& key, const ValueText* value_text) const;
   void changed(const std::string& key, const ValueText* value_text);

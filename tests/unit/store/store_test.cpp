@@ -270,6 +270,39 @@ TEST(StoreExit, WritesEveryOpenStoreOnceMore) {
   EXPECT_EQ(json::parse(read_text(test.file("second.json"))), json({{"k", "two"}}));
 }
 
+// A kernel may take less than it was given; every call here takes at most
+// `limit` bytes, cutting pieces anywhere, and is interrupted once first.
+class ShortWritesFileSystem : public casement::store::FileSystem {
+ public:
+  std::size_t limit = 7;
+  long writev(int fd, const iovec* pieces, int count) override {
+    if (!interrupted_) {
+      interrupted_ = true;
+      errno = EINTR;
+      return -1;
+    }
+    std::string bytes;
+    for (int i = 0; i < count && bytes.size() < limit; ++i) {
+      bytes.append(static_cast<const char*>(pieces[i].iov_base), std::min(pieces[i].iov_len, limit - bytes.size()));
+    }
+    iovec one{bytes.data(), bytes.size()};
+    return FileSystem::writev(fd, &one, 1);
+  }
+
+ private:
+  bool interrupted_ = false;
+};
+
+TEST(StoreSave, ShortAndInterruptedWritesStillWriteTheWholeFile) {
+  TestApp test(std::make_shared<ShortWritesFileSystem>());
+  auto store = open_store(test);
+  json list = json::array();
+  for (int i = 0; i < 3000; ++i) list.push_back({{"n", i}, {"text", std::string(i % 13, 'x')}});
+  store->set("list", list);
+  ASSERT_TRUE(store->save().ok());
+  EXPECT_EQ(read_text(test.file("data.json")), json({{"list", list}}).dump(2));
+}
+
 // ---- failures ----
 
 struct FailureCase {
