@@ -33,20 +33,19 @@ bool list_unreadable(const casement::store::Store& store) {
   return unreadable;
 }
 
-// An unreadable list is replaced whole by what the change leaves of an empty
-// one (save_drafts keeps it aside first); a readable one is changed in place
-// through `change`, which encodes only the record it puts. Either way the
-// store file is written now.
+// A readable list is changed in place through `change`, which encodes only
+// the record it puts; an unreadable one is replaced whole by what the change
+// leaves of an empty list (save_drafts keeps it aside first). The change
+// fails only when the value is no longer an array: a page's set of the same
+// store came in between, and the list is then just as unreadable. Either way
+// the store file is written now.
 template <class Change>
 casement::Result<void> change_list(const casement::AppHandle& app, DraftList if_unreadable, Change change) {
   auto store = casement::store::open(app, drafts_store_file);
   if (!store) return store.error();
-  if (list_unreadable(*store.value())) {
-    if_unreadable.unreadable = true;
-    return save_drafts(app, std::move(if_unreadable));
-  }
-  if (auto changed = change(*store.value()); !changed) return changed;
-  return store.value()->save();
+  if (!list_unreadable(*store.value()) && change(*store.value())) return store.value()->save();
+  if_unreadable.unreadable = true;
+  return save_drafts(app, std::move(if_unreadable));
 }
 
 }  // namespace

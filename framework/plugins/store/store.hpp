@@ -48,7 +48,7 @@ class Store {
   // Arrays, one element at a time: each behaves like set with the array so
   // changed, but encodes for the file only the element it puts. A missing key
   // counts as an empty array; a value that is not an array is left as it is
-  // and the call fails.
+  // and the call fails. The tests run under the store's lock, like `reader`.
   //
   // Puts `element` in place of the first element for which `same` holds, or
   // appends it when none does.
