@@ -1,6 +1,10 @@
 // Draft commands against a real store on the real disk: save, list and
 // delete with 10 to 10,000 stored drafts of about 10 KB, beside the floor of
-// writing the same bytes with a temporary file, fsync and rename.
+// writing the same bytes with a temporary file, fsync and rename ("floor"),
+// and the same followed by an fsync of the folder ("floor+dir"). The store
+// flushes the folder after its rename, so that the rename survives a power
+// loss: floor+dir is the floor it is compared with ("save/fd"); "save/fl"
+// is kept beside it.
 //
 //   drafts_bench [folder [largest count]]    (default: a new folder under /var/tmp, 10000)
 
@@ -131,8 +135,8 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", folder.c_str(), 1);
   const std::string file = folder + "/com.velto.desktop/offline-drafts.json";
 
-  std::printf("%8s %10s %10s %10s %10s %10s %12s %8s %10s %10s\n", "drafts", "file MiB", "first ms", "save ms",
-              "list ms", "delete ms", "floor ms", "save/fl", "floor+dir", "RSS MiB");
+  std::printf("%8s %10s %10s %10s %10s %10s %12s %8s %10s %8s %10s\n", "drafts", "file MiB", "first ms", "save ms",
+              "list ms", "delete ms", "floor ms", "save/fl", "floor+dir", "save/fd", "RSS MiB");
   const int largest = argc > 2 ? std::atoi(argv[2]) : 10000;
   for (int count : {10, 100, 1000, 10000}) {
     if (count > largest) break;
@@ -157,9 +161,10 @@ int main(int argc, char** argv) {
       deletes.push_back(milliseconds([&] { (void)velto::delete_offline_draft(app, id); }));
     }
     double file_mib = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
-    std::printf("%8d %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f %8.2f %10.1f %10.1f\n", count, file_mib, first,
+    std::printf("%8d %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f %8.2f %10.1f %8.2f %10.1f\n", count, file_mib, first,
                 median(saves), median(lists), median(deletes), median(floors), median(saves) / median(floors),
-                median(floors_dir), static_cast<double>(rss_loaded - rss_before) / 1024.0);
+                median(floors_dir), median(saves) / median(floors_dir),
+                static_cast<double>(rss_loaded - rss_before) / 1024.0);
     std::fflush(stdout);
     state->plugins.clear();
   }

@@ -29,4 +29,16 @@ casement::Result<DraftList> load_drafts(const casement::AppHandle& app);
 // the store in memory already holds the new list.
 casement::Result<void> save_drafts(const casement::AppHandle& app, DraftList list);
 
+// The same as loading the list, changing it and saving it whole, for one
+// record: only that record is encoded again, not the whole list. When the
+// stored list cannot be read it is kept aside and replaced, as save_drafts
+// does with an unreadable list.
+//
+// Puts the record in place of the first stored record with its id, or
+// appends it.
+casement::Result<void> put_draft(const casement::AppHandle& app, OfflineDraftRecord record);
+// Removes every stored record with this id; the file is written also when
+// none matched.
+casement::Result<void> erase_drafts(const casement::AppHandle& app, const std::string& id);
+
 }  // namespace velto

@@ -4,6 +4,7 @@
 
 #include <uuid/uuid.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
@@ -83,25 +84,57 @@ std::optional<Error> optional_texts_field(const json& value, OfflineDraftPayload
   return std::nullopt;
 }
 
+bool is_text(const json& value) { return value.is_string(); }
+bool is_texts(const json& value) {
+  return value.is_array() && std::all_of(value.begin(), value.end(), is_text);
+}
+
 struct Field {
   const char* key;
   bool required;
   FieldReader read;
+  bool (*is_of_type)(const json& value);  // what read accepts, null aside
 };
 
 const std::array<Field, payload_fields> fields = {{
-    {"id", false, optional_text_field<&OfflineDraftPayload::id>},
-    {"from", true, text_field<&OfflineDraftPayload::from>},
-    {"to", true, texts_field<&OfflineDraftPayload::to>},
-    {"cc", false, optional_texts_field<&OfflineDraftPayload::cc>},
-    {"bcc", false, optional_texts_field<&OfflineDraftPayload::bcc>},
-    {"subject", true, text_field<&OfflineDraftPayload::subject>},
-    {"html_body", false, optional_text_field<&OfflineDraftPayload::html_body>},
-    {"text_body", false, optional_text_field<&OfflineDraftPayload::text_body>},
-    {"thread_id", false, optional_text_field<&OfflineDraftPayload::thread_id>},
-    {"in_reply_to_email_id", false, optional_text_field<&OfflineDraftPayload::in_reply_to_email_id>},
-    {"saved_at", false, optional_text_field<&OfflineDraftPayload::saved_at>},
+    {"id", false, optional_text_field<&OfflineDraftPayload::id>, is_text},
+    {"from", true, text_field<&OfflineDraftPayload::from>, is_text},
+    {"to", true, texts_field<&OfflineDraftPayload::to>, is_texts},
+    {"cc", false, optional_texts_field<&OfflineDraftPayload::cc>, is_texts},
+    {"bcc", false, optional_texts_field<&OfflineDraftPayload::bcc>, is_texts},
+    {"subject", true, text_field<&OfflineDraftPayload::subject>, is_text},
+    {"html_body", false, optional_text_field<&OfflineDraftPayload::html_body>, is_text},
+    {"text_body", false, optional_text_field<&OfflineDraftPayload::text_body>, is_text},
+    {"thread_id", false, optional_text_field<&OfflineDraftPayload::thread_id>, is_text},
+    {"in_reply_to_email_id", false, optional_text_field<&OfflineDraftPayload::in_reply_to_email_id>, is_text},
+    {"saved_at", false, optional_text_field<&OfflineDraftPayload::saved_at>, is_text},
 }};
+
+// Whether the field's reader would take `value` (null: the key is missing).
+bool field_reads(const Field& field, const json* value) {
+  if (!value || value->is_null()) return !field.required;
+  return field.is_of_type(*value);
+}
+
+// Whether read_offline_draft_payload would take `value`, without its copies.
+bool payload_reads(const json& value) {
+  if (value.is_object()) {
+    return std::all_of(fields.begin(), fields.end(), [&](const Field& field) {
+      auto found = value.find(field.key);
+      return field_reads(field, found == value.end() ? nullptr : &*found);
+    });
+  }
+  if (!value.is_array() || value.size() != payload_fields) return false;
+  for (std::size_t i = 0; i < payload_fields; ++i) {
+    if (!field_reads(fields[i], &value[i])) return false;
+  }
+  return true;
+}
+
+bool text_at(const json& object, const char* key) {
+  auto found = object.find(key);
+  return found != object.end() && found->is_string();
+}
 
 // Values of the wrong type are reported before missing keys; of the missing
 // required keys the first in member order is named.
@@ -174,6 +207,18 @@ Result<OfflineDraftRecord> read_offline_draft_record(const json& value) {
   auto read_payload = read_offline_draft_payload(*payload);
   if (!read_payload) return read_payload.error();
   return OfflineDraftRecord{id->get<std::string>(), std::move(read_payload).value(), saved_at->get<std::string>()};
+}
+
+bool reads_as_offline_draft_record(const json& value) {
+  if (!value.is_object() || !text_at(value, "id") || !text_at(value, "saved_at")) return false;
+  auto payload = value.find("payload");
+  return payload != value.end() && payload_reads(*payload);
+}
+
+bool record_has_id(const json& value, std::string_view id) {
+  if (!value.is_object()) return false;
+  auto found = value.find("id");
+  return found != value.end() && found->is_string() && found->get_ref<const std::string&>() == id;
 }
 
 nlohmann::ordered_json payload_answer_json(OfflineDraftPayload payload) {

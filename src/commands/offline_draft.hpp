@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto {
@@ -47,6 +48,12 @@ casement::Result<OfflineDraftPayload> read_offline_draft_payload(const nlohmann:
 
 // Reads a stored record: an object with "id", "payload" and "saved_at".
 casement::Result<OfflineDraftRecord> read_offline_draft_record(const nlohmann::json& value);
+
+// Whether read_offline_draft_record takes `value`, found without copying it.
+bool reads_as_offline_draft_record(const nlohmann::json& value);
+
+// Whether `value` is a stored record whose "id" is `id`.
+bool record_has_id(const nlohmann::json& value, std::string_view id);
 
 // The payload as the list answer shows it: all eleven keys, in member order,
 // absent values as null.

@@ -2,6 +2,7 @@
 // input is the JSON text of a payload. Invariants: no crash, no sanitizer
 // report; a payload that was read keeps every text it was sent, and the
 // record made of it reads back from its file form as the same record; the
+// quick check of a stored record takes exactly what the reader takes; the
 // list answer has the eleven keys in member order.
 #include "commands/offline_draft.hpp"
 
@@ -51,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto payload = velto::read_offline_draft_payload(value);
   // A record of the value as the file could hold it: read as the payload is.
-  auto record = velto::read_offline_draft_record(json{{"id", "x"}, {"payload", value}, {"saved_at", "t"}});
+  const json stored{{"id", "x"}, {"payload", value}, {"saved_at", "t"}};
+  auto record = velto::read_offline_draft_record(stored);
   check(record.ok() == payload.ok());
+  // The check a save makes of the stored list, without copying, agrees with the reader.
+  check(velto::reads_as_offline_draft_record(stored) == record.ok());
   if (!payload) {
     check(!payload.error().message.empty());
     return 0;

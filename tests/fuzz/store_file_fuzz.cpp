@@ -50,9 +50,14 @@ class MemoryFileSystem final : public casement::store::FileSystem {
     open.offset += count;
     return static_cast<long>(count);
   }
-  long write(int fd, const void* data, std::size_t size) override {
-    files.at(open_.at(fd).path).append(static_cast<const char*>(data), size);
-    return static_cast<long>(size);
+  long writev(int fd, const iovec* pieces, int count) override {
+    std::string& content = files.at(open_.at(fd).path);
+    long written = 0;
+    for (int i = 0; i < count; ++i) {
+      content.append(static_cast<const char*>(pieces[i].iov_base), pieces[i].iov_len);
+      written += static_cast<long>(pieces[i].iov_len);
+    }
+    return written;
   }
   int fsync(int) override { return 0; }
   int close(int fd) override { return open_.erase(fd) == 1 ? 0 : fail(EBADF); }

@@ -40,6 +40,7 @@ class AppHandle {
   // `emit_to` those of the window labelled `window` only.
   ListenerId listen(std::string event, EventHandler handler);
   void unlisten(ListenerId id);
+  bool has_listeners(std::string_view event) const;
   void emit(std::string_view event, std::string payload);
   void emit_to(std::string_view window, std::string_view event, std::string payload);
 

@@ -41,6 +41,9 @@ class EventBus {
   // Removes every listener (the application has ended).
   void clear();
 
+  // Whether any listener listens for `name` now (a sender may then skip
+  // making a payload that nobody would get).
+  bool has_listeners(std::string_view name);
   void emit(std::string_view name, std::string payload);
   void emit_to(std::string_view window, std::string_view name, std::string payload);
 

@@ -2,6 +2,8 @@
 
 #include "store_files.hpp"
 
+#include <algorithm>
+
 namespace casement::store {
 
 namespace {
@@ -80,6 +82,47 @@ void FileStore::set(std::string key, json value) {
   changed(key, &text);
 }
 
+// A missing key counts as an empty array. The value and its text change
+// together, under the lock.
+Result<void> FileStore::change_array(const std::string& key, const ArrayChange& change) {
+  ValueText text;
+  {
+    std::lock_guard lock(mutex_);
+    auto [value, added] = map_.get_ref<json::object_t&>().try_emplace(key, json::array());
+    if (!value->second.is_array()) return Error{"cannot change " + key + " in " + path_ + ": the value is not an array"};
+    auto value_text = texts_.find(key);
+    if (added || value_text == texts_.end()) {
+      value_text = texts_.insert_or_assign(key, ValueText::encode(value->second)).first;
+    }
+    change(value->second.get_ref<json::array_t&>(), value_text->second);
+    text = value_text->second;
+    ++changes_;
+  }
+  changed(key, &text);
+  return {};
+}
+
+Result<void> FileStore::put_element(std::string key, json element, const ElementTest& same) {
+  return change_array(key, [&](json::array_t& elements, ValueText& text) {
+    auto found = std::find_if(elements.begin(), elements.end(), same);
+    text.put_element(static_cast<std::size_t>(found - elements.begin()), element);
+    if (found == elements.end()) {
+      elements.push_back(std::move(element));
+    } else {
+      *found = std::move(element);
+    }
+  });
+}
+
+Result<void> FileStore::erase_elements(std::string key, const ElementTest& remove) {
+  return change_array(key, [&](json::array_t& elements, ValueText& text) {
+    std::vector<bool> removed(elements.size());
+    std::transform(elements.begin(), elements.end(), removed.begin(), remove);
+    erase_marked(elements, removed);
+    text.erase_elements(removed);
+  });
+}
+
 bool FileStore::erase(std::string_view key) {
   {
     std::lock_guard lock(mutex_);
@@ -146,10 +189,8 @@ Result<void> FileStore::reload() {
   return {};
 }
 
-// Announces the change (value_text null: the key is gone) and asks for a
-// write after the delay; a later change moves the write further out. The
-// value goes into the payload as the file's text has it (pretty-printed).
-void FileStore::changed(const std::string& key, const ValueText* value_text) {
+// The value goes into the payload as the file's text has it (pretty-printed).
+std::string FileStore::change_payload(const std::string& key, const ValueText* value_text) const {
   std::string payload;
   payload.reserve(128 + path_.size() + (value_text ? value_text->size() : 0));
   payload += "{\"exists\":";
@@ -164,7 +205,13 @@ void FileStore::changed(const std::string& key, const ValueText* value_text) {
     payload += "null";
   }
   payload += "}";
-  if (announce_) announce_(std::move(payload));
+  return payload;
+}
+
+// Announces the change (value_text null: the key is gone) and asks for a
+// write after the delay; a later change moves the write further out.
+void FileStore::changed(const std::string& key, const ValueText* value_text) {
+  if (announce_) announce_([&] { return change_payload(key, value_text); });
 
   std::weak_ptr<FileStore> weak = weak_from_this();
   scheduler_->schedule(this, WriteScheduler::Clock::now() + write_delay, [weak] {

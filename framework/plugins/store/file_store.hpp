@@ -18,8 +18,10 @@
 
 namespace casement::store {
 
-// Hands a "store://change" payload (JSON text) to the application.
-using ChangeAnnouncer = std::function<void(std::string payload)>;
+// Hands a "store://change" payload (JSON text) to the application; it calls
+// `make_payload` only when someone listens, as the payload holds the whole
+// value and may be large.
+using ChangeAnnouncer = std::function<void(const std::function<std::string()>& make_payload)>;
 
 inline constexpr auto write_delay = std::chrono::milliseconds(100);
 
@@ -34,6 +36,8 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
   std::optional<nlohmann::json> get(std::string_view key) const override;
   void read(std::string_view key, const std::function<void(const nlohmann::json* value)>& reader) const override;
   void set(std::string key, nlohmann::json value) override;
+  Result<void> put_element(std::string key, nlohmann::json element, const ElementTest& same) override;
+  Result<void> erase_elements(std::string key, const ElementTest& remove) override;
   Result<void> save() override;
   Result<std::string> set_aside() override;
   const std::string& path() const override { return path_; }
@@ -64,6 +68,12 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
   FileText file_text_locked();
   // Writes `text`, the map after `changes` changes; the caller holds write_mutex_.
   Result<void> write_text_locked(const FileText& text, std::uint64_t changes);
+  // Changes the array under `key` and its text in place, then announces it
+  // and asks for a write like set; fails when the value is not an array.
+  using ArrayChange = std::function<void(nlohmann::json::array_t& elements, ValueText& text)>;
+  Result<void> change_array(const std::string& key, const ArrayChange& change);
+  // The "store://change" payload: the key's new value, or its removal (value_text null).
+  std::string change_payload(const std::string& key, const ValueText* value_text) const;
   void changed(const std::string& key, const ValueText* value_text);
 
   const std::string path_;

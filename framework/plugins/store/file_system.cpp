@@ -12,7 +12,7 @@ int FileSystem::open(const char* path, int flags, unsigned mode) {
   return ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 long FileSystem::read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
-long FileSystem::write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+long FileSystem::writev(int fd, const iovec* pieces, int count) { return ::writev(fd, pieces, count); }
 int FileSystem::fsync(int fd) { return ::fsync(fd); }
 int FileSystem::close(int fd) { return ::close(fd); }
 int FileSystem::mkdir(const char* path, unsigned mode) { return ::mkdir(path, static_cast<mode_t>(mode)); }

@@ -3,6 +3,8 @@
 // through a FileSystem, so that a test can make single calls fail the way a
 // full disk, a read-only mount or a folder without rights would.
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <memory>
 
@@ -15,7 +17,7 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual int open(const char* path, int flags, unsigned mode);
   virtual long read(int fd, void* buffer, std::size_t size);
-  virtual long write(int fd, const void* data, std::size_t size);
+  virtual long writev(int fd, const iovec* pieces, int count);
   virtual int fsync(int fd);
   virtual int close(int fd);
   virtual int mkdir(const char* path, unsigned mode);

@@ -31,6 +31,8 @@ class Builder {
   std::shared_ptr<FileSystem> fs_;
 };
 
+using ElementTest = std::function<bool(const nlohmann::json& element)>;
+
 // One store: the in-memory map of one file. Every operation is safe against
 // the others; each holds the store's lock only for itself.
 class Store {
@@ -43,6 +45,17 @@ class Store {
   // Replaces the value, announces "store://change" to all pages and writes
   // the file 100 ms after the last change.
   virtual void set(std::string key, nlohmann::json value) = 0;
+  // Arrays, one element at a time: each behaves like set with the array so
+  // changed, but encodes for the file only the element it puts. A missing key
+  // counts as an empty array; a value that is not an array is left as it is
+  // and the call fails. The tests run under the store's lock, like `reader`.
+  //
+  // Puts `element` in place of the first element for which `same` holds, or
+  // appends it when none does.
+  virtual Result<void> put_element(std::string key, nlohmann::json element, const ElementTest& same) = 0;
+  // Removes every element for which `remove` holds; the array is set (and
+  // announced) also when none does.
+  virtual Result<void> erase_elements(std::string key, const ElementTest& remove) = 0;
   // Writes the whole store to its file now, in place of a pending write.
   virtual Result<void> save() = 0;
   // Writes the store's content as it is now to a new file beside its own,

@@ -1,7 +1,9 @@
 #include "store_files.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -33,9 +35,17 @@ class Descriptor {
   int fd_;
 };
 
-int write_all(FileSystem& fs, int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    long written = fs.write(fd, bytes.data(), bytes.size());
+// The pieces go to the kernel as they are, IOV_MAX at a time, without being
+// gathered into one buffer first.
+int write_pieces(FileSystem& fs, int fd, const std::vector<std::string_view>& pieces) {
+  std::vector<iovec> left;
+  left.reserve(pieces.size());
+  for (auto piece : pieces) {
+    if (!piece.empty()) left.push_back({const_cast<char*>(piece.data()), piece.size()});
+  }
+  std::size_t next = 0;
+  while (next < left.size()) {
+    long written = fs.writev(fd, &left[next], static_cast<int>(std::min<std::size_t>(IOV_MAX, left.size() - next)));
     if (written < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -44,29 +54,16 @@ int write_all(FileSystem& fs, int fd, std::string_view bytes) {
       errno = ENOSPC;
       return -1;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    // Past the pieces written whole, into the one written in part.
+    for (auto count = static_cast<std::size_t>(written); count > 0;) {
+      std::size_t taken = std::min(count, left[next].iov_len);
+      left[next].iov_base = static_cast<char*>(left[next].iov_base) + taken;
+      left[next].iov_len -= taken;
+      count -= taken;
+      if (left[next].iov_len == 0) ++next;
+    }
   }
   return 0;
-}
-
-// Small pieces are gathered into a buffer of this size; large ones go out as they are.
-constexpr std::size_t gather_size = 256 * 1024;
-
-int write_pieces(FileSystem& fs, int fd, const std::vector<std::string_view>& pieces) {
-  std::string buffer;
-  buffer.reserve(gather_size);
-  for (auto piece : pieces) {
-    if (buffer.size() + piece.size() > gather_size) {
-      if (write_all(fs, fd, buffer) != 0) return -1;
-      buffer.clear();
-    }
-    if (piece.size() >= gather_size) {
-      if (write_all(fs, fd, piece) != 0) return -1;
-    } else {
-      buffer.append(piece);
-    }
-  }
-  return write_all(fs, fd, buffer);
 }
 
 Result<void> sync_folder(FileSystem& fs, const std::string& folder) {

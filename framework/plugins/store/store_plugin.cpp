@@ -11,8 +11,9 @@ constexpr std::string_view change_event = "store://change";
 
 ChangeAnnouncer announcer_for(const AppHandle& app) {
   // Weak: the application owns the plug-in, which owns the stores.
-  return [weak = app.downgrade()](std::string payload) {
-    if (auto alive = weak.lock()) alive->emit(change_event, std::move(payload));
+  return [weak = app.downgrade()](const std::function<std::string()>& make_payload) {
+    auto alive = weak.lock();
+    if (alive && alive->has_listeners(change_event)) alive->emit(change_event, make_payload());
   };
 }
 

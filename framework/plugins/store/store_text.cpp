@@ -79,6 +79,26 @@ ValueText ValueText::encode(const json& value, const json* old_value, const Valu
   return text;
 }
 
+// An empty array is one piece, "[]", like any value that is not an array.
+void ValueText::put_element(std::size_t index, const json& element) {
+  if (!array_) {
+    array_ = true;
+    parts_.clear();
+  }
+  auto text = encode_at(element, element_indent);
+  if (index < parts_.size()) {
+    parts_[index] = std::move(text);
+  } else {
+    parts_.push_back(std::move(text));
+  }
+}
+
+void ValueText::erase_elements(const std::vector<bool>& removed) {
+  if (!array_) return;
+  erase_marked(parts_, removed);
+  if (parts_.empty()) *this = encode(json::array());
+}
+
 std::size_t ValueText::size() const {
   std::size_t total = 16;
   for (const auto& part : parts_) total += part->size() + element_indent + 2;

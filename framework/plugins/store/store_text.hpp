@@ -32,6 +32,18 @@ std::optional<nlohmann::json> parse_file_text(std::string_view text);
 // [] and [1] are 1). Walks the value without recursing.
 bool nested_deeper_than(const nlohmann::json& value, std::size_t limit);
 
+// Removes the elements whose places `removed` marks, keeping the others in order.
+template <class T>
+void erase_marked(std::vector<T>& elements, const std::vector<bool>& removed) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (removed[i]) continue;
+    if (kept != i) elements[kept] = std::move(elements[i]);
+    ++kept;
+  }
+  elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(kept), elements.end());
+}
+
 class ValueText {
  public:
   // Encodes `value` as it stands in the file at the top level of the map.
@@ -39,6 +51,12 @@ class ValueText {
   // take their pieces from `old_text` instead of being encoded again.
   static ValueText encode(const nlohmann::json& value, const nlohmann::json* old_value = nullptr,
                           const ValueText* old_text = nullptr);
+
+  // The text after the same change to the array it encodes: `element` put at
+  // `index` (appended when `index` is the array's size), or the elements
+  // marked in `removed` taken out. Only the element put is encoded.
+  void put_element(std::size_t index, const nlohmann::json& element);
+  void erase_elements(const std::vector<bool>& removed);
 
   void append_to(std::string& out) const;
   std::size_t size() const;

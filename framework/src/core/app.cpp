@@ -42,6 +42,8 @@ ListenerId AppHandle::listen(std::string event, EventHandler handler) {
 
 void AppHandle::unlisten(ListenerId id) { state_->events.unlisten(id); }
 
+bool AppHandle::has_listeners(std::string_view event) const { return state_->events.has_listeners(event); }
+
 void AppHandle::emit(std::string_view event, std::string payload) {
   state_->events.emit(event, std::move(payload));
 }

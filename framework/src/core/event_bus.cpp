@@ -40,6 +40,11 @@ void EventBus::clear() {
   // Handlers are destroyed outside the lock: they may hold what uses the bus.
 }
 
+bool EventBus::has_listeners(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  return std::any_of(listeners_.begin(), listeners_.end(), [&](const Listener& listener) { return listener.name == name; });
+}
+
 void EventBus::emit(std::string_view name, std::string payload) { deliver(name, std::move(payload), nullptr); }
 
 void EventBus::emit_to(std::string_view window, std::string_view name, std::string payload) {

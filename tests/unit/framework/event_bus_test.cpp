@@ -14,6 +14,8 @@ TEST(EventBus, DeliversByNameToEveryListenerUntilUnlistened) {
   bus.listen("a", [&](const casement::Event& e) { seen.push_back("2:" + e.payload); });
   bus.listen("b", [&](const casement::Event& e) { seen.push_back("b:" + e.payload); });
 
+  EXPECT_TRUE(bus.has_listeners("a"));
+  EXPECT_FALSE(bus.has_listeners("c"));
   bus.emit("a", "x");
   bus.unlisten(first);
   bus.emit("a", "y");

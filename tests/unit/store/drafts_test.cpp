@@ -39,6 +39,23 @@ TEST_P(PayloadReading, ReadsOrRefusesWithTheExactDetail) {
   auto payload = velto::read_offline_draft_payload(json::parse(row.input));
   std::string got = payload.ok() ? velto::payload_answer_json(payload.value()).dump() : payload.error().message;
   EXPECT_EQ(got, row.expected);
+  // The check that a save makes of the stored list, without copying it, agrees.
+  json record = {{"id", "i"}, {"payload", json::parse(row.input)}, {"saved_at", "t"}};
+  EXPECT_EQ(velto::reads_as_offline_draft_record(record), payload.ok());
+}
+
+TEST(StoredRecord, TheQuickCheckTakesWhatTheReaderTakes) {
+  const json payload = {{"from", "f"}, {"to", json::array()}, {"subject", "s"}};
+  for (const json& record : {json({{"id", "i"}, {"payload", payload}, {"saved_at", "t"}}),
+                             json({{"id", 1}, {"payload", payload}, {"saved_at", "t"}}),
+                             json({{"id", "i"}, {"payload", payload}, {"saved_at", nullptr}}),
+                             json({{"id", "i"}, {"saved_at", "t"}}),
+                             json({{"id", "i"}, {"payload", payload}}),
+                             json::array({"i", payload, "t"}),
+                             json("i")}) {
+    EXPECT_EQ(velto::reads_as_offline_draft_record(record), velto::read_offline_draft_record(record).ok())
+        << record.dump();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,17 +231,28 @@ TEST(DraftCommands, DeleteRemovesEveryMatchAndWritesEvenWhenNothingMatched) {
 }
 
 TEST(DraftCommands, AnUnreadableDraftsValueListsAsEmptyAndIsSetAsideBeforeItIsReplaced) {
-  for (const char* stored : {R"({"drafts": {"a": 1}, "other": 5})", R"({"drafts": [{"id": "x"}], "other": 5})"}) {
-    TestApp test;
-    write_text(test.file("offline-drafts.json"), stored);
-    EXPECT_EQ(listed(test, "id").size(), 0u);
-    EXPECT_EQ(files_starting(test.folder(), "offline-drafts.json.unreadable-").size(), 0u);
-    auto id = save(test, draft("new"));
-    auto aside = files_starting(test.folder(), "offline-drafts.json.unreadable-");
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(json::parse(read_text(aside[0])), json::parse(stored));
-    EXPECT_EQ(listed(test, "id"), std::vector<std::string>{id});
-    EXPECT_EQ(file_json(test)["other"], 5);
+  const std::string good = velto::record_file_json({"g", draft("good", "g"), "2026-01-01T00:00:00+00:00"}).dump();
+  for (std::string stored : {std::string(R"({"drafts": {"a": 1}, "other": 5})"),
+                             R"({"drafts": [)" + good + R"(, {"id": "g"}], "other": 5})"}) {
+    for (bool by_delete : {false, true}) {
+      SCOPED_TRACE(stored + (by_delete ? " by a delete" : " by a save"));
+      TestApp test;
+      write_text(test.file("offline-drafts.json"), stored);
+      EXPECT_EQ(listed(test, "id").size(), 0u);
+      EXPECT_EQ(files_starting(test.folder(), "offline-drafts.json.unreadable-").size(), 0u);
+      std::vector<std::string> left;
+      if (by_delete) {
+        ASSERT_TRUE(velto::delete_offline_draft(test.app(), "g").ok());
+      } else {
+        left.push_back(save(test, draft("new", "g")));
+      }
+      auto aside = files_starting(test.folder(), "offline-drafts.json.unreadable-");
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(json::parse(read_text(aside[0])), json::parse(stored));
+      EXPECT_EQ(listed(test, "subject"), by_delete ? std::vector<std::string>{} : std::vector<std::string>{"new"});
+      EXPECT_EQ(file_json(test)["drafts"].size(), left.size());
+      EXPECT_EQ(file_json(test)["other"], 5);
+    }
   }
 }
 

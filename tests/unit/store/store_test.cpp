@@ -144,6 +144,44 @@ TEST(StoreSave, TheFileIsExactlyTheTwoSpaceDumpAfterAnyRunOfChanges) {
   EXPECT_EQ(read_text(test.file("data.json")), mirror.dump(2));
 }
 
+// Element edits re-encode one element and keep the rest of the array's text.
+TEST(StoreSave, ElementEditsKeepTheFileExactlyTheTwoSpaceDump) {
+  TestApp test;
+  auto store = open_store(test);
+  json mirror = json::object();
+  auto id_is = [](int n) { return [n](const json& element) { return element.is_object() && element.value("id", 0) == n; }; };
+  auto element = [](int n, const char* body) { return json({{"id", n}, {"body", body}, {"list", {n, {}}}}); };
+  auto written = [&](const char* after) {
+    ASSERT_TRUE(store->save().ok());
+    EXPECT_EQ(read_text(test.file("data.json")), mirror.dump(2)) << "after " << after;
+  };
+  ASSERT_TRUE(store->put_element("list", element(1, "a"), id_is(1)).ok());
+  mirror["list"] = {element(1, "a")};
+  written("putting into a missing key");
+  ASSERT_TRUE(store->put_element("list", element(2, "b\u00e9\n\""), id_is(2)).ok());
+  ASSERT_TRUE(store->put_element("list", element(3, "c"), id_is(3)).ok());
+  ASSERT_TRUE(store->put_element("list", element(2, "replaced"), id_is(2)).ok());
+  mirror["list"] = {element(1, "a"), element(2, "replaced"), element(3, "c")};
+  written("appending and replacing in place");
+  ASSERT_TRUE(store->erase_elements("list", [](const json& e) { return e["id"] != 2; }).ok());
+  mirror["list"] = {element(2, "replaced")};
+  written("removing all but one");
+  ASSERT_TRUE(store->erase_elements("list", [](const json&) { return true; }).ok());
+  mirror["list"] = json::array();
+  written("removing every element");
+  ASSERT_TRUE(store->put_element("list", element(4, "d"), id_is(4)).ok());
+  ASSERT_TRUE(store->erase_elements("gone", [](const json&) { return true; }).ok());
+  mirror["list"] = {element(4, "d")};
+  mirror["gone"] = json::array();
+  written("putting into an emptied array and removing from a missing key");
+
+  store->set("text", "not an array");
+  mirror["text"] = "not an array";
+  EXPECT_FALSE(store->put_element("text", element(5, "e"), id_is(5)).ok());
+  EXPECT_FALSE(store->erase_elements("text", [](const json&) { return true; }).ok());
+  written("refused edits of a value that is not an array");
+}
+
 TEST(StoreSet, AnnouncesTheChangeToPagesAndWritesOnItsOwnAfterTheLastChange) {
   TestApp test;
   std::mutex mutex;
@@ -155,17 +193,19 @@ TEST(StoreSet, AnnouncesTheChangeToPagesAndWritesOnItsOwnAfterTheLastChange) {
   auto store = open_store(test);
   store->set("k", json::parse("[1]"));
   store->set("k", json::parse("[1, 2]"));
+  ASSERT_TRUE(store->put_element("k", 3, [](const json&) { return false; }).ok());
   {
     std::lock_guard lock(mutex);
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[1], json({{"path", test.file("data.json")},
                                {"resourceId", events[0]["resourceId"]},
                                {"key", "k"},
                                {"value", json::parse("[1, 2]")},
                                {"exists", true}}));
     EXPECT_TRUE(events[1]["resourceId"].is_number_unsigned());
+    EXPECT_EQ(events[2]["value"], json::parse("[1, 2, 3]")) << "an element edit announces the whole array";
   }
-  EXPECT_TRUE(eventually([&] { return read_text(test.file("data.json")) == "{\n  \"k\": [\n    1,\n    2\n  ]\n}"; }));
+  EXPECT_TRUE(eventually([&] { return read_text(test.file("data.json")) == "{\n  \"k\": [\n    1,\n    2,\n    3\n  ]\n}"; }));
 }
 
 // A write that the test holds before its rename.
@@ -228,6 +268,39 @@ TEST(StoreExit, WritesEveryOpenStoreOnceMore) {
   test.exit();
   EXPECT_EQ(json::parse(read_text(test.file("first.json"))), json({{"k", "one"}}));
   EXPECT_EQ(json::parse(read_text(test.file("second.json"))), json({{"k", "two"}}));
+}
+
+// A kernel may take less than it was given; every call here takes at most
+// `limit` bytes, cutting pieces anywhere, and is interrupted once first.
+class ShortWritesFileSystem : public casement::store::FileSystem {
+ public:
+  std::size_t limit = 7;
+  long writev(int fd, const iovec* pieces, int count) override {
+    if (!interrupted_) {
+      interrupted_ = true;
+      errno = EINTR;
+      return -1;
+    }
+    std::string bytes;
+    for (int i = 0; i < count && bytes.size() < limit; ++i) {
+      bytes.append(static_cast<const char*>(pieces[i].iov_base), std::min(pieces[i].iov_len, limit - bytes.size()));
+    }
+    iovec one{bytes.data(), bytes.size()};
+    return FileSystem::writev(fd, &one, 1);
+  }
+
+ private:
+  bool interrupted_ = false;
+};
+
+TEST(StoreSave, ShortAndInterruptedWritesStillWriteTheWholeFile) {
+  TestApp test(std::make_shared<ShortWritesFileSystem>());
+  auto store = open_store(test);
+  json list = json::array();
+  for (int i = 0; i < 3000; ++i) list.push_back({{"n", i}, {"text", std::string(i % 13, 'x')}});
+  store->set("list", list);
+  ASSERT_TRUE(store->save().ok());
+  EXPECT_EQ(read_text(test.file("data.json")), json({{"list", list}}).dump(2));
 }
 
 // ---- failures ----

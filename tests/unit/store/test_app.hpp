@@ -50,9 +50,9 @@ class FailingFileSystem : public casement::store::FileSystem {
     if ((flags & O_CREAT) && create_error) return fail(create_error);
     return FileSystem::open(path, flags, mode);
   }
-  long write(int fd, const void* data, std::size_t size) override {
+  long writev(int fd, const iovec* pieces, int count) override {
     if (write_error) return fail(write_error);
-    return FileSystem::write(fd, data, size);
+    return FileSystem::writev(fd, pieces, count);
   }
   int fsync(int fd) override { return fsync_error ? fail(fsync_error) : FileSystem::fsync(fd); }
   int mkdir(const char* path, unsigned mode) override {
