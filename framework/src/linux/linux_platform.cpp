@@ -41,6 +41,12 @@ class LinuxPlatform final : public Platform {
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(application, "open", G_CALLBACK(on_open), this);
 
+    // Threads first, then the long library load: starting a thread waits
+    // for the dynamic loader, which the GL driver's load holds throughout.
+    // The session bus's connection (the registration's, with GLib's threads
+    // behind it) and the sandbox's trial run are under way before it.
+    auto bus = GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    sandbox_trial_ = std::make_unique<linux_backend::WebSandboxTrial>();
     // The primary instance sets the toolkit up while it registers.
     linux_backend::SoftwareGlWarmUp warm_up;
     GError* raw = nullptr;
@@ -67,6 +73,7 @@ class LinuxPlatform final : public Platform {
     // The toolkit's objects go here, on the loop thread, whoever lets go of
     // the platform last.
     local_scheme_.reset();
+    sandbox_trial_.reset();
     links_handler_ = nullptr;
     application_ = {};
     if (status != 0) return Error{"the event loop ended with status " + std::to_string(status)};
@@ -115,7 +122,7 @@ class LinuxPlatform final : public Platform {
     if (started_) return;
     started_ = true;
     g_application_hold(G_APPLICATION(application_.get()));
-    linux_backend::enable_web_sandbox();
+    sandbox_trial_->enable_web_sandbox();
     local_scheme_ = std::make_unique<linux_backend::LocalScheme>(context_.assets);
     linux_backend::handle_downloads({context_.config.product_name, context_.config.identifier + ".desktop"});
     if (hooks_.started) hooks_.started();
@@ -156,6 +163,7 @@ class LinuxPlatform final : public Platform {
   const Context& context_;
   PlatformHooks hooks_;
   GRef<GtkApplication> application_;
+  std::unique_ptr<linux_backend::WebSandboxTrial> sandbox_trial_;
   std::unique_ptr<linux_backend::LocalScheme> local_scheme_;
   std::thread::id loop_thread_;
   bool started_ = false;
