@@ -41,11 +41,8 @@ class LinuxPlatform final : public Platform {
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(application, "open", G_CALLBACK(on_open), this);
 
-    // Threads first, then the long library load: starting a thread waits
-    // for the dynamic loader, which the GL driver's load holds throughout.
-    // The session bus's connection (the registration's, with GLib's threads
-    // behind it) and the sandbox's trial run are under way before it.
-    auto bus = GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    // Started before the GL driver's load: a new thread waits for the
+    // dynamic loader, which that load holds throughout.
     sandbox_trial_ = std::make_unique<linux_backend::WebSandboxTrial>();
     // The primary instance sets the toolkit up while it registers.
     linux_backend::SoftwareGlWarmUp warm_up;
