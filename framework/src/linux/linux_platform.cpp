@@ -41,6 +41,7 @@ class LinuxPlatform final : public Platform {
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(application, "open", G_CALLBACK(on_open), this);
 
+    linux_backend::set_toolkit_up_without_gl();
     // Started before the GL driver's load: a new thread waits for the
     // dynamic loader, which that load holds throughout.
     sandbox_trial_ = std::make_unique<linux_backend::WebSandboxTrial>();
