@@ -39,11 +39,7 @@ void set_toolkit_up_without_gl() {
 }
 
 SoftwareGlWarmUp::SoftwareGlWarmUp() {
-  if (!usable_gpu()) thread_ = std::thread(load_software_driver);
-}
-
-SoftwareGlWarmUp::~SoftwareGlWarmUp() {
-  if (thread_.joinable()) thread_.join();
+  if (!usable_gpu()) thread_ = std::jthread(load_software_driver);
 }
 
 }  // namespace casement::linux_backend

@@ -25,12 +25,9 @@ void set_toolkit_up_without_gl();
 class SoftwareGlWarmUp {
  public:
   SoftwareGlWarmUp();
-  ~SoftwareGlWarmUp();
-  SoftwareGlWarmUp(const SoftwareGlWarmUp&) = delete;
-  SoftwareGlWarmUp& operator=(const SoftwareGlWarmUp&) = delete;
 
  private:
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 }  // namespace casement::linux_backend

@@ -41,18 +41,12 @@ std::string why_not_sandboxed() {
 WebSandboxTrial::WebSandboxTrial() {
   // The engine's own switch for turning its sandbox off is honoured as it is.
   wanted_ = g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS") == nullptr;
-  if (wanted_) thread_ = std::thread([this] { why_not_ = why_not_sandboxed(); });
-}
-
-WebSandboxTrial::~WebSandboxTrial() { wait(); }
-
-void WebSandboxTrial::wait() {
-  if (thread_.joinable()) thread_.join();
+  if (wanted_) thread_ = std::jthread([this] { why_not_ = why_not_sandboxed(); });
 }
 
 void WebSandboxTrial::enable_web_sandbox() {
   if (!wanted_) return;
-  wait();
+  if (thread_.joinable()) thread_.join();
   if (!why_not_.empty()) {
     std::fprintf(stderr, "web process sandbox off: %s\n", why_not_.c_str());
     return;
