@@ -46,6 +46,7 @@ class Process(BedTestCase):
         bed.driver.click_element("restart", page)
         page = bed.reports.wait_for(is_load(START_PATH), after=reports_of_the_first_run, timeout=60,
                                     what="the new run to open on the start page")
+        bed.driver.wait_for_window(timeout=60)  # the new run's window, not the old one's
         bed.driver.click_element("exit", page)
         self.assertEqual(7, bed.shells[0].wait_exit())
         # The new run was started, showed its page and took a click: a link it had been given

@@ -41,6 +41,10 @@ class LinuxPlatform final : public Platform {
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(application, "open", G_CALLBACK(on_open), this);
 
+    linux_backend::set_toolkit_up_without_gl();
+    // Started before the GL driver's load: a new thread waits for the
+    // dynamic loader, which that load holds throughout.
+    sandbox_trial_ = std::make_unique<linux_backend::WebSandboxTrial>();
     // The primary instance sets the toolkit up while it registers.
     linux_backend::SoftwareGlWarmUp warm_up;
     GError* raw = nullptr;
@@ -67,6 +71,7 @@ class LinuxPlatform final : public Platform {
     // The toolkit's objects go here, on the loop thread, whoever lets go of
     // the platform last.
     local_scheme_.reset();
+    sandbox_trial_.reset();
     links_handler_ = nullptr;
     application_ = {};
     if (status != 0) return Error{"the event loop ended with status " + std::to_string(status)};
@@ -115,7 +120,7 @@ class LinuxPlatform final : public Platform {
     if (started_) return;
     started_ = true;
     g_application_hold(G_APPLICATION(application_.get()));
-    linux_backend::enable_web_sandbox();
+    sandbox_trial_->enable_web_sandbox();
     local_scheme_ = std::make_unique<linux_backend::LocalScheme>(context_.assets);
     linux_backend::handle_downloads({context_.config.product_name, context_.config.identifier + ".desktop"});
     if (hooks_.started) hooks_.started();
@@ -156,6 +161,7 @@ class LinuxPlatform final : public Platform {
   const Context& context_;
   PlatformHooks hooks_;
   GRef<GtkApplication> application_;
+  std::unique_ptr<linux_backend::WebSandboxTrial> sandbox_trial_;
   std::unique_ptr<linux_backend::LocalScheme> local_scheme_;
   std::thread::id loop_thread_;
   bool started_ = false;

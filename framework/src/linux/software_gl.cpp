@@ -2,6 +2,8 @@
 
 #include "engine_settings.hpp"
 
+#include <gtk/gtk.h>
+
 #include <dlfcn.h>
 #include <limits.h>
 
@@ -25,12 +27,19 @@ void load_software_driver() {
 
 }  // namespace
 
-SoftwareGlWarmUp::SoftwareGlWarmUp() {
-  if (!usable_gpu()) thread_ = std::thread(load_software_driver);
+void set_toolkit_up_without_gl() {
+  if (usable_gpu()) return;
+  // The toolkit's own switch, read once by the set-up below; taken away
+  // again so that the engine's processes do not inherit it. A switch the
+  // user set stays as it is.
+  const bool ours = g_getenv("GDK_GL") == nullptr;
+  if (ours) g_setenv("GDK_GL", "disable", TRUE);
+  gtk_parse_args(nullptr, nullptr);
+  if (ours) g_unsetenv("GDK_GL");
 }
 
-SoftwareGlWarmUp::~SoftwareGlWarmUp() {
-  if (thread_.joinable()) thread_.join();
+SoftwareGlWarmUp::SoftwareGlWarmUp() {
+  if (!usable_gpu()) thread_ = std::jthread(load_software_driver);
 }
 
 }  // namespace casement::linux_backend

@@ -39,12 +39,17 @@ std::string why_not_sandboxed() {
 
 }  // namespace
 
-void enable_web_sandbox() {
+WebSandboxTrial::WebSandboxTrial() {
   // The engine's own switch for turning its sandbox off is honoured as it is.
-  if (g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS")) return;
-  auto why = why_not_sandboxed();
-  if (!why.empty()) {
-    std::fprintf(stderr, "web process sandbox off: %s\n", why.c_str());
+  wanted_ = g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS") == nullptr;
+  if (wanted_) thread_ = std::jthread([this] { why_not_ = why_not_sandboxed(); });
+}
+
+void WebSandboxTrial::enable_web_sandbox() {
+  if (!wanted_) return;
+  if (thread_.joinable()) thread_.join();
+  if (!why_not_.empty()) {
+    std::fprintf(stderr, "web process sandbox off: %s\n", why_not_.c_str());
     return;
   }
   webkit_web_context_set_sandbox_enabled(web_context(), TRUE);
