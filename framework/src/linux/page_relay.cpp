@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -153,18 +154,19 @@ void PageRelay::hand_on(const std::string& text, HeldReply held) {
     if (document != document_) break;
   }
   gathering_ = document == document_ ? outer : nullptr;
-  give(std::move(held), answers);
+  keep_or_give(std::move(held), std::move(answers));
 }
 
-// The empty message: answered when an answer is ready, at once when one is
-// or none is owed.
-void PageRelay::wait_for_answers(HeldReply held) {
-  if (!ready_.empty() || owed_ == 0) {
-    give(std::move(held), std::exchange(ready_, {}));
-    return;
+// The empty message, sent while answers are owed.
+void PageRelay::wait_for_answers(HeldReply held) { keep_or_give(std::move(held), std::exchange(ready_, {})); }
+
+// A reply with no answer to carry waits for the next one while any is owed.
+void PageRelay::keep_or_give(HeldReply held, std::vector<std::string> answers) {
+  if (answers.empty() && owed_ > 0) {
+    waiting_.push_back(std::move(held));
+  } else {
+    give(std::move(held), answers);
   }
-  if (waiting_) give(*std::exchange(waiting_, std::nullopt), {});
-  waiting_ = std::move(held);
 }
 
 void PageRelay::answer(std::uint64_t document, std::string text) {
@@ -175,7 +177,16 @@ void PageRelay::answer(std::uint64_t document, std::string text) {
     return;
   }
   ready_.push_back(std::move(text));
-  if (waiting_) give(*std::exchange(waiting_, std::nullopt), std::exchange(ready_, {}));
+  if (waiting_.empty()) return;
+  HeldReply first = std::move(waiting_.front());
+  waiting_.pop_front();
+  give(std::move(first), std::exchange(ready_, {}));
+  // With nothing owed any more, the other replies kept have nothing to wait for.
+  while (owed_ == 0 && !waiting_.empty()) {
+    HeldReply next = std::move(waiting_.front());
+    waiting_.pop_front();
+    give(std::move(next), {});
+  }
 }
 
 // The reply: whether answers are still owed, then the answers, one a line
@@ -196,7 +207,7 @@ void PageRelay::document_gone() {
   owed_ = 0;
   ready_.clear();
   gathering_ = nullptr;
-  waiting_.reset();
+  waiting_.clear();
   if (on_document_gone_) on_document_gone_();
 }
 

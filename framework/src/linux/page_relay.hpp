@@ -16,9 +16,9 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +49,7 @@ class PageRelay : public std::enable_shared_from_this<PageRelay> {
   void receive(JSCValue* value, WebKitScriptMessageReply* reply);
   void hand_on(const std::string& text, HeldReply held);
   void wait_for_answers(HeldReply held);
+  void keep_or_give(HeldReply held, std::vector<std::string> answers);
   void answer(std::uint64_t document, std::string text);
   void give(HeldReply held, const std::vector<std::string>& answers) const;
   void document_gone();
@@ -68,7 +69,7 @@ class PageRelay : public std::enable_shared_from_this<PageRelay> {
   std::size_t owed_ = 0;                            // calls of this document not answered yet
   std::vector<std::string> ready_;                  // answers not delivered yet
   std::vector<std::string>* gathering_ = nullptr;   // the answers of the message being handled
-  std::optional<HeldReply> waiting_;                // the empty message, until an answer is ready
+  std::deque<HeldReply> waiting_;                   // replies kept until an answer is ready
 };
 
 }  // namespace casement::linux_backend

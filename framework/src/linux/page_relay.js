@@ -7,9 +7,10 @@
 // The requests of one task go as one message: the origin, a line feed, the
 // address, a line feed, the number of calls, a line feed, and the calls'
 // texts, one a line (a text with a line feed of its own goes alone). The
-// reply is a line saying whether answers are still owed ("1") or not ("0"),
-// then the answers ready, one a line. Answers owed come back on the reply to
-// an empty message, which waits until one is ready.
+// reply, given once at least one answer is ready (or none is owed), is a
+// line saying whether answers are still owed ("1") or not ("0"), then the
+// answers, one a line. While answers are owed an empty message is out, its
+// reply kept until one is ready.
 (function () {
   "use strict";
   var channel = window.webkit.messageHandlers.casement;
