@@ -179,7 +179,7 @@ LOAD = page("""
   var started = Date.now();
   var calls = [];
   for (var i = 0; i < 100; i++) calls.push(call(i % 2 ? "plugin:app|version" : "get_network_status"));
-  // A call's text with line feeds of its own, among the others of this task.
+  // A call's text with line feeds of its own, and a text with a NUL, among the calls of this task.
   var spaced = null;
   document.addEventListener("casement:answer", function (e) {
     var answer = JSON.parse(e.detail);
@@ -187,6 +187,7 @@ LOAD = page("""
   });
   document.dispatchEvent(new CustomEvent("casement:request",
       {detail: '{"id": 900001,\\n "cmd": "plugin:app|version"}'}));
+  document.dispatchEvent(new CustomEvent("casement:request", {detail: '{"id": 900002, \\u0000'}));
   for (var k = 0; k < 10; k++) calls.push(call("plugin:app|version"));
   Promise.all(calls).then(function (inflight) {
     var big = "x".repeat(10 * 1024 * 1024);

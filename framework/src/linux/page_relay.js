@@ -6,7 +6,7 @@
 //
 // The requests of one task go as one message: the origin, a line feed, the
 // address, a line feed, the number of calls, a line feed, and the calls'
-// texts, one a line (a text with a line feed of its own goes alone). The
+// texts, one a line (a text with a line feed or NUL of its own goes alone). The
 // reply, given once at least one answer is ready (or none is owed), is a
 // line saying whether answers are still owed ("1") or not ("0"), then the
 // answers, one a line. While answers are owed an empty message is out, its
@@ -17,6 +17,9 @@
   var doc = document;
   var batch = null;      // {url, texts} of this task's requests, not sent yet
   var polling = false;   // an empty message is out for the answers owed
+  // A text with a line feed, or a NUL that would end the message's text on
+  // the native side, goes in a message of its own.
+  var alone = /[\n\0]/;
 
   function toPage(type, text) {
     doc.dispatchEvent(new CustomEvent(type, { detail: text }));
@@ -56,7 +59,7 @@
     var text = event.detail;
     if (typeof text !== "string") return;
     var url = location.href;
-    if (text.indexOf("\n") !== -1) {
+    if (alone.test(text)) {
       flush();
       send(url, [text]);
       return;
