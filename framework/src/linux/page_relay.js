@@ -4,9 +4,11 @@
 // origin (as the engine computed it: "null" when opaque) and the address of
 // the document it runs in, and brings answers and events back.
 //
-// The requests of one task go as one message: the origin, a line feed, the
-// address, a line feed, the number of calls, a line feed, and the calls'
-// texts, one a line (a text with a line feed or NUL of its own goes alone). The
+// A request goes at once when no message is waiting for its reply; else the
+// requests of one task go as one message, at the task's end. A message is
+// the origin, a line feed, the address, a line feed, the number of calls, a
+// line feed, and the calls' texts, one a line (a text with a line feed or
+// NUL of its own goes alone). The
 // reply, given once at least one answer is ready (or none is owed), is a
 // line saying whether answers are still owed ("1") or not ("0"), then the
 // answers, one a line. While answers are owed an empty message is out, its
@@ -17,6 +19,7 @@
   var doc = document;
   var batch = null;      // {url, texts} of this task's requests, not sent yet
   var polling = false;   // an empty message is out for the answers owed
+  var unanswered = 0;    // messages with calls out, their replies not back yet
   // A text with a line feed, or a NUL that would end the message's text on
   // the native side, goes in a message of its own.
   var alone = /[\n\0]/;
@@ -46,7 +49,11 @@
 
   function send(url, texts) {
     var message = self.origin + "\n" + url + "\n" + texts.length + "\n" + texts.join("\n");
-    channel.postMessage(message).then(receive, dropped);
+    unanswered++;
+    channel.postMessage(message).then(function (reply) {
+      unanswered--;
+      receive(reply);
+    }, dropped);
   }
 
   function flush() {
@@ -65,6 +72,10 @@
       return;
     }
     if (batch && batch.url !== url) flush();
+    if (!batch && unanswered === 0) {
+      send(url, [text]);
+      return;
+    }
     if (!batch) {
       batch = { url: url, texts: [] };
       queueMicrotask(flush);
