@@ -1,12 +1,13 @@
 // Measures round trips through `call` (a function returning a promise): p50
 // and p99 of single calls one after another, and calls per second with 100 in
-// flight. Timings are taken in batches of ten calls, as the engine's clock is
-// coarse.
+// flight. Single calls are timed in batches of a hundred, one after another,
+// as the engine's clock ticks in whole milliseconds: a batch's time divided
+// by its calls is known to 10 µs.
 async function measureRoundTrips(call) {
   for (let i = 0; i < 500; i++) await call();
-  const batch = 10;
+  const batch = 100;
   const times = [];
-  for (let b = 0; b < 400; b++) {
+  for (let b = 0; b < 100; b++) {
     const start = performance.now();
     for (let i = 0; i < batch; i++) await call();
     times.push((performance.now() - start) / batch);
@@ -33,4 +34,10 @@ async function measureRoundTrips(call) {
     p99_ms: times[Math.floor(times.length * 0.99)],
     calls_per_second: total / seconds,
   };
+}
+
+// Runs a measurement each time `turn` (a function returning a promise)
+// resolves with true, and hands its figures, as JSON text, to `report`.
+async function measureOnEachTurn(call, turn, report) {
+  while (await turn()) report(JSON.stringify(await measureRoundTrips(call)));
 }

@@ -179,6 +179,16 @@ LOAD = page("""
   var started = Date.now();
   var calls = [];
   for (var i = 0; i < 100; i++) calls.push(call(i % 2 ? "plugin:app|version" : "get_network_status"));
+  // A call's text with line feeds of its own, and a text with a NUL, among the calls of this task.
+  var spaced = null;
+  document.addEventListener("casement:answer", function (e) {
+    var answer = JSON.parse(e.detail);
+    if (answer.id === 900001) spaced = answer;
+  });
+  document.dispatchEvent(new CustomEvent("casement:request",
+      {detail: '{"id": 900001,\\n "cmd": "plugin:app|version"}'}));
+  document.dispatchEvent(new CustomEvent("casement:request", {detail: '{"id": 900002, \\u0000'}));
+  for (var k = 0; k < 10; k++) calls.push(call("plugin:app|version"));
   Promise.all(calls).then(function (inflight) {
     var big = "x".repeat(10 * 1024 * 1024);
     var received = null;
@@ -192,7 +202,7 @@ LOAD = page("""
       for (var j = 0; j < 5000; j++) flood.push(call("plugin:app|version"));
       return Promise.all(flood).then(function (answers) {
         setTimeout(function () {
-          done({test: "load", inflight: inflight, bad: bad, received: received,
+          done({test: "load", inflight: inflight, spaced: spaced, bad: bad, received: received,
                 flood: answers.filter(function (a) { return a.ok && a.value === "1.0.7"; }).length});
         }, 500);
       });
@@ -217,7 +227,8 @@ class BadInput(BedTestCase):
     def test_many_calls_large_arguments_and_unknown_commands_are_all_answered(self):
         bed = self.start_bed(pages={"en/login": LOAD})
         data = bed.reports.wait_for(bridge_report("load"), timeout=120, what="the load page's report")["data"]
-        self.assertEqual(100, len(data["inflight"]))
+        self.assertEqual(110, len(data["inflight"]))
+        self.assertEqual({"id": 900001, "ok": True, "value": "1.0.7"}, data["spaced"])
         self.assertTrue(all(r["ok"] for r in data["inflight"]), data["inflight"])
         emit, network, unknown, unknown_plugin, unknown_core, bad_event = data["bad"]
         self.assertEqual({"ok": True, "value": None}, emit)

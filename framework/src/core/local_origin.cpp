@@ -1,16 +1,11 @@
 #include "local_origin.hpp"
 
-#include <casement/url/url.hpp>
-
 #include <array>
 #include <utility>
 
 namespace casement::detail {
 
-bool is_local_url(std::string_view url) {
-  auto parsed = url::Url::try_parse(url);
-  return parsed && parsed->scheme() == local_scheme && parsed->hostname() == local_host;
-}
+bool is_local_url(const url::Url& url) { return url.scheme() == local_scheme && url.hostname() == local_host; }
 
 std::string local_url(std::string_view path) {
   std::string url = std::string(local_scheme) + "://" + std::string(local_host);

@@ -2,6 +2,7 @@
 // What the application's local origin answers for a request path.
 
 #include <casement/assets.hpp>
+#include <casement/url/url.hpp>
 
 #include <optional>
 #include <string>
@@ -13,9 +14,8 @@ namespace casement::detail {
 inline constexpr std::string_view local_scheme = "casement";
 inline constexpr std::string_view local_host = "localhost";
 
-// Whether a page URL lies on the local origin (scheme and host compared
-// after parsing; a URL that does not parse is not local).
-bool is_local_url(std::string_view url);
+// Whether a page URL lies on the local origin (scheme and host compared).
+bool is_local_url(const url::Url& url);
 
 // The URL of a local asset path.
 std::string local_url(std::string_view path);

@@ -7,6 +7,8 @@
 #include "page_message.hpp"
 #include "page_origin.hpp"
 
+#include <casement/url/url.hpp>
+
 #include <exception>
 
 namespace casement::detail {
@@ -92,7 +94,8 @@ void receive_page_message(const std::shared_ptr<AppState>& app, const std::strin
   PageCall& message = decoded.value();
   // A document whose origin is not the one its address names (an opaque
   // one above all) gets nothing done, whatever its address.
-  if (!origin_fits(request.origin, request.url)) {
+  auto address = url::Url::try_parse(request.url);
+  if (!address || !origin_fits(request.origin, *address)) {
     request.answer(encode_answer(message.id, false, refusal(message.command)));
     return;
   }
@@ -101,7 +104,7 @@ void receive_page_message(const std::shared_ptr<AppState>& app, const std::strin
     request.answer(encode_answer(message.id, false, exiting(message.command)));
     return;
   }
-  PageContext page = is_local_url(request.url) ? PageContext(LocalPage{}) : PageContext(RemotePage{request.url});
+  PageContext page = is_local_url(*address) ? PageContext(LocalPage{}) : PageContext(RemotePage{request.url});
   Responder responder(answer_sink(app, std::move(request.answer), message.id, std::move(ticket)),
                       "Command " + message.command + " was not answered");
   CommandCall call{std::move(message.command), std::move(message.args), window_label, std::move(page),

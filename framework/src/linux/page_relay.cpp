@@ -4,23 +4,63 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <utility>
+
 namespace casement::linux_backend {
 namespace {
 
 constexpr const char* world = "casement";
 constexpr const char* channel = "casement";
 
-// The relay's message: the document's origin, a line feed, its address, a
-// line feed, the call's text.
-detail::PageRequest split_message(const std::string& text) {
-  detail::PageRequest request;
-  std::size_t origin_end = text.find('\n');
-  if (origin_end == std::string::npos) return request;
-  request.origin = text.substr(0, origin_end);
-  std::size_t url_end = text.find('\n', origin_end + 1);
-  request.url = text.substr(origin_end + 1, url_end == std::string::npos ? url_end : url_end - origin_end - 1);
-  if (url_end != std::string::npos) request.body = text.substr(url_end + 1);
-  return request;
+// A message of the relay (see page_relay.js): the document's origin, its
+// address, the number of calls and their texts, each part on a line of its
+// own; a single call's text may hold line feeds.
+struct RelayMessage {
+  std::string origin;
+  std::string url;
+  std::vector<std::string> calls;
+};
+
+std::optional<std::string_view> next_line(std::string_view text, std::size_t& at) {
+  std::size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) return std::nullopt;
+  std::string_view line = text.substr(at, end - at);
+  at = end + 1;
+  return line;
+}
+
+std::optional<RelayMessage> split_message(std::string_view text) {
+  std::size_t at = 0;
+  auto origin = next_line(text, at);
+  auto url = next_line(text, at);
+  auto count_text = next_line(text, at);
+  if (!origin || !url || !count_text) return std::nullopt;
+  std::size_t count = 0;
+  auto [end, failed] = std::from_chars(count_text->data(), count_text->data() + count_text->size(), count);
+  if (failed != std::errc{} || end != count_text->data() + count_text->size() || count == 0) return std::nullopt;
+
+  RelayMessage message{std::string(*origin), std::string(*url), {}};
+  std::string_view rest = text.substr(at);
+  if (count == 1) {
+    message.calls.emplace_back(rest);
+    return message;
+  }
+  message.calls.reserve(count);
+  for (std::size_t from = 0; message.calls.size() + 1 < count;) {
+    std::size_t line_end = rest.find('\n', from);
+    if (line_end == std::string_view::npos) return std::nullopt;
+    message.calls.emplace_back(rest.substr(from, line_end - from));
+    from = line_end + 1;
+    if (message.calls.size() + 1 == count) {
+      std::string_view last = rest.substr(from);
+      if (last.find('\n') != std::string_view::npos) return std::nullopt;
+      message.calls.emplace_back(last);
+    }
+  }
+  return message;
 }
 
 }  // namespace
@@ -81,29 +121,93 @@ void PageRelay::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
     return;
   }
   glib::Text text(jsc_value_to_string(value));
-
-  std::uint64_t number = next_number_++;
-  pending_.emplace(number, Pending{ScriptReply(webkit_script_message_reply_ref(reply)),
-                                   GRef<JSCContext>::retain(jsc_value_get_context(value))});
-  detail::PageRequest request = split_message(text.get());
-  request.answer = [weak = weak_from_this(), number](std::string answer) {
-    if (auto relay = weak.lock()) relay->answer(number, answer);
-  };
-  on_request_(std::move(request));
+  HeldReply held{ScriptReply(webkit_script_message_reply_ref(reply)),
+                 GRef<JSCContext>::retain(jsc_value_get_context(value))};
+  if (*text.get() == '\0') {
+    wait_for_answers(std::move(held));
+  } else {
+    hand_on(text.get(), std::move(held));
+  }
 }
 
-void PageRelay::answer(std::uint64_t number, const std::string& text) {
-  auto found = pending_.find(number);
-  if (found == pending_.end()) return;  // its document has gone
-  Pending pending = std::move(found->second);
-  pending_.erase(found);
-  auto value = GRef<JSCValue>::adopt(jsc_value_new_string(pending.context.get(), text.c_str()));
-  webkit_script_message_reply_return_value(pending.reply.get(), value.get());
+// Every call of the message goes to the router; the answers given meanwhile
+// go back on its reply, with those that were ready before.
+void PageRelay::hand_on(const std::string& text, HeldReply held) {
+  auto message = split_message(text);
+  if (!message) {
+    webkit_script_message_reply_return_error_message(held.reply.get(), "malformed message: not a relay message");
+    return;
+  }
+  std::vector<std::string> answers = std::exchange(ready_, {});
+  std::vector<std::string>* outer = std::exchange(gathering_, &answers);
+  std::weak_ptr<PageRelay> weak = weak_from_this();
+  const std::uint64_t document = document_;
+  for (auto& call : message->calls) {
+    ++owed_;
+    detail::PageRequest request{message->url, std::move(call), nullptr, message->origin};
+    request.answer = [weak, document](std::string answer) {
+      if (auto relay = weak.lock()) relay->answer(document, std::move(answer));
+    };
+    on_request_(std::move(request));
+    // A handler may have closed the window, or let another document in.
+    if (weak.expired()) return;
+    if (document != document_) break;
+  }
+  gathering_ = document == document_ ? outer : nullptr;
+  keep_or_give(std::move(held), std::move(answers));
+}
+
+// The empty message, sent while answers are owed.
+void PageRelay::wait_for_answers(HeldReply held) { keep_or_give(std::move(held), std::exchange(ready_, {})); }
+
+// A reply with no answer to carry waits for the next one while any is owed.
+void PageRelay::keep_or_give(HeldReply held, std::vector<std::string> answers) {
+  if (answers.empty() && owed_ > 0) {
+    waiting_.push_back(std::move(held));
+  } else {
+    give(std::move(held), answers);
+  }
+}
+
+void PageRelay::answer(std::uint64_t document, std::string text) {
+  if (document != document_) return;  // its document has gone
+  if (owed_ > 0) --owed_;
+  if (gathering_) {
+    gathering_->push_back(std::move(text));
+    return;
+  }
+  ready_.push_back(std::move(text));
+  if (waiting_.empty()) return;
+  HeldReply first = std::move(waiting_.front());
+  waiting_.pop_front();
+  give(std::move(first), std::exchange(ready_, {}));
+  // With nothing owed any more, the other replies kept have nothing to wait for.
+  while (owed_ == 0 && !waiting_.empty()) {
+    HeldReply next = std::move(waiting_.front());
+    waiting_.pop_front();
+    give(std::move(next), {});
+  }
+}
+
+// The reply: whether answers are still owed, then the answers, one a line
+// (an answer's JSON text holds no line feed).
+void PageRelay::give(HeldReply held, const std::vector<std::string>& answers) const {
+  std::string text = owed_ > 0 ? "1" : "0";
+  for (const auto& answer : answers) {
+    text += '\n';
+    text += answer;
+  }
+  auto value = GRef<JSCValue>::adopt(jsc_value_new_string(held.context.get(), text.c_str()));
+  webkit_script_message_reply_return_value(held.reply.get(), value.get());
 }
 
 // Answers still owed to the old document are dropped with it.
 void PageRelay::document_gone() {
-  std::exchange(pending_, {}).clear();
+  ++document_;
+  owed_ = 0;
+  ready_.clear();
+  gathering_ = nullptr;
+  waiting_.clear();
   if (on_document_gone_) on_document_gone_();
 }
 

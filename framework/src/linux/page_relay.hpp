@@ -16,10 +16,11 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace casement::linux_backend {
 
@@ -38,14 +39,19 @@ class PageRelay : public std::enable_shared_from_this<PageRelay> {
   void send(const std::string& message);
 
  private:
-  struct Pending {
+  // A message's reply, kept until its answers are ready.
+  struct HeldReply {
     ScriptReply reply;
     GRef<JSCContext> context;
   };
 
   PageRelay() = default;
   void receive(JSCValue* value, WebKitScriptMessageReply* reply);
-  void answer(std::uint64_t number, const std::string& text);
+  void hand_on(const std::string& text, HeldReply held);
+  void wait_for_answers(HeldReply held);
+  void keep_or_give(HeldReply held, std::vector<std::string> answers);
+  void answer(std::uint64_t document, std::string text);
+  void give(HeldReply held, const std::vector<std::string>& answers) const;
   void document_gone();
 
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -57,8 +63,13 @@ class PageRelay : public std::enable_shared_from_this<PageRelay> {
   WebKitWebView* view_ = nullptr;  // not owned: the window owns it and drops the relay first
   std::function<void(detail::PageRequest)> on_request_;
   std::function<void()> on_document_gone_;
-  std::map<std::uint64_t, Pending> pending_;  // answers not given yet, by number
-  std::uint64_t next_number_ = 1;
+  // Answers carry the number of the document that asked; those of an
+  // earlier document are dropped.
+  std::uint64_t document_ = 0;
+  std::size_t owed_ = 0;                            // calls of this document not answered yet
+  std::vector<std::string> ready_;                  // answers not delivered yet
+  std::vector<std::string>* gathering_ = nullptr;   // the answers of the message being handled
+  std::deque<HeldReply> waiting_;                   // replies kept until an answer is ready
 };
 
 }  // namespace casement::linux_backend
