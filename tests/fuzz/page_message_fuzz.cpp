@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -22,6 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto call = decode_page_call(text);
   auto salvaged = salvage_call_id(text);
+  // A space in front takes the general reading: the same call or the same refusal.
+  auto general = decode_page_call(" " + std::string(text));
+  check(bool(call) == bool(general));
+  if (call) {
+    check(call.value().id == general.value().id && call.value().command == general.value().command &&
+          call.value().args == general.value().args);
+  } else {
+    check(call.error().message == general.error().message);
+  }
   if (call) {
     check(!call.value().command.empty());
     check(call.value().args.is_object());

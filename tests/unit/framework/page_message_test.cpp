@@ -60,6 +60,50 @@ TEST(PageCall, ReadsNumberCommandAndArguments) {
   }
 }
 
+// Texts in the page API's own spelling, and near misses of it, read as the
+// same texts do with a space in front (which no shortcut takes).
+TEST(PageCall, ReadsThePageApisOwnSpellingAsAnyOther) {
+  const std::string texts[] = {
+      R"({"id":7,"cmd":"plugin:app|version","args":{}})",
+      R"({"id":7,"cmd":"x","args":{"a":[1,"[{"],"b":{"c":null}}})",
+      R"({"id":0,"cmd":"x","args":{}})",
+      R"({"id":18446744073709551615,"cmd":"x","args":{}})",
+      R"({"id":18446744073709551616,"cmd":"x","args":{}})",
+      R"({"id":07,"cmd":"x","args":{}})",
+      R"({"id":1.0,"cmd":"x","args":{}})",
+      R"({"id":1e2,"cmd":"x","args":{}})",
+      R"({"id":1,"cmd":"a\"b","args":{}})",
+      R"({"id":1,"cmd":"a\\","args":{}})",
+      "{\"id\":1,\"cmd\":\"\xc3\xbc\",\"args\":{}}",
+      "{\"id\":1,\"cmd\":\"\xff\",\"args\":{}}",
+      "{\"id\":1,\"cmd\":\"a\tb\",\"args\":{}}",
+      R"({"id":1,"cmd":"","args":{}})",
+      R"({"id":1,"cmd":"x","args":[1]})",
+      R"({"id":1,"cmd":"x","args":null})",
+      R"({"id":1,"cmd":"x","args":"{}"})",
+      R"({"id":1,"cmd":"x","args":{}}})",
+      R"({"id":1,"cmd":"x","args":{},"id":2})",
+      R"({"id":1,"cmd":"x","args":{},"cmd":"y"})",
+      R"({"id":1,"cmd":"x","args":{"a":1})",
+      R"({"id":1,"cmd":"x","args":{}} )",
+  };
+  for (const auto& text : texts) {
+    auto usual = decode_page_call(text);
+    auto general = decode_page_call(" " + text);
+    ASSERT_EQ(bool(usual), bool(general)) << text;
+    if (!usual) {
+      EXPECT_EQ(usual.error().message, general.error().message) << text;
+      continue;
+    }
+    EXPECT_EQ(usual.value().id, general.value().id) << text;
+    EXPECT_EQ(usual.value().command, general.value().command) << text;
+    EXPECT_EQ(usual.value().args, general.value().args) << text;
+  }
+  auto escaped = decode_page_call(R"({"id":1,"cmd":"a\"b","args":{}})");
+  ASSERT_TRUE(escaped);
+  EXPECT_EQ(escaped.value().command, "a\"b");
+}
+
 TEST(PageAnswer, IsOneJsonObjectEvenForTextThatIsNotUtf8) {
   auto answer = json::parse(casement::detail::encode_answer(3, false, std::string("bad \xff byte")));
   EXPECT_EQ(answer, json::parse(R"({"id":3,"ok":false,"value":"bad \ufffd byte"})"));
