@@ -13,6 +13,11 @@ namespace casement::linux_backend {
 // some 30 ms of CPU each time) once every few minutes instead of the
 // engine's default 30 s: that reading was most of what a hidden window still
 // spent. The limits it checks against stay the engine's own.
+//
+// The engine's watch on the system's memory (a thread of this process that
+// reads /proc/meminfo every few seconds) stays on: the only switch that stops
+// it, an environment variable read once, also starts every web process
+// without its memory handler, and with it the check against its limit.
 WebKitWebContext* web_context();
 
 }  // namespace casement::linux_backend
