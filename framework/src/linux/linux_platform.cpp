@@ -1,16 +1,16 @@
 // The GTK + WebKitGTK back end: a GtkApplication runs the loop; the first
 // activation (or link hand-over) of the primary instance starts the app.
 
-#include "../core/platform.hpp"
-#include "activation_token.hpp"
-#include "downloads.hpp"
+#include "core/platform.hpp"
+#include "desktop/activation_token.hpp"
+#include "downloads/downloads.hpp"
 #include "gobject.hpp"
-#include "launch_links.hpp"
-#include "local_scheme.hpp"
-#include "software_gl.hpp"
-#include "web_sandbox.hpp"
-#include "tray_item.hpp"
-#include "web_window.hpp"
+#include "desktop/launch_links.hpp"
+#include "web/local_scheme.hpp"
+#include "web/software_gl.hpp"
+#include "web/web_sandbox.hpp"
+#include "desktop/tray_item.hpp"
+#include "window/web_window.hpp"
 
 #include <casement/command_line.hpp>
 #include <casement/linux.hpp>

@@ -1,0 +1,47 @@
+#pragma once
+// Room downloads/: deciding, naming, saving and reporting what web views
+// download. It may include web/ (the context) and desktop/ (notices,
+// launcher entry, activity); nothing of window/.
+//
+// Downloads of the whole process. Every download the engine starts comes
+// here, whoever started it. Only a download started while a claimed view
+// shows a page of that view's download hosts is saved (see
+// casement::downloads::may_download), and a data: URL only when the click
+// that started it was not inside a frame; every other one is cancelled
+// before a byte is kept. A saved download goes to the user's download folder,
+// under a hidden temporary name beside its final one, and gets its final,
+// safe and unused name only once complete; a failed one leaves nothing. The
+// shell tells the user with a desktop notice and shows the progress of long
+// downloads on the launcher entry and in the tray's tooltip.
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace casement::linux_backend {
+
+struct DownloadSettings {
+  std::string app_name;    // the sender of the notices
+  std::string desktop_id;  // the desktop entry whose launcher shows progress
+};
+
+// Starts handling the default web context's downloads; once, on the loop
+// thread, before any web view exists.
+void handle_downloads(DownloadSettings settings);
+
+// Lets `view` save the downloads of its pages on `hosts` ("example.com",
+// "*.example.com"), until the claim is dropped.
+class DownloadClaim {
+ public:
+  DownloadClaim(WebKitWebView* view, std::vector<std::string> hosts);
+  ~DownloadClaim();
+  DownloadClaim(const DownloadClaim&) = delete;
+  DownloadClaim& operator=(const DownloadClaim&) = delete;
+
+ private:
+  WebKitWebView* view_;
+};
+
+}  // namespace casement::linux_backend

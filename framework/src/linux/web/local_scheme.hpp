@@ -1,0 +1,30 @@
+#pragma once
+// The local origin: compiled-in assets served on the "casement" scheme.
+
+#include "core/local_origin.hpp"
+
+#include <casement/assets.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace casement::linux_backend {
+
+using detail::local_host;
+using detail::local_scheme;
+using detail::local_url;
+
+// Serves the assets of one run on the local scheme for as long as it lives
+// (made and destroyed on the loop thread). The engine keeps a scheme's
+// handler for the life of its default context, so the handler is registered
+// with it once; it serves whatever run is current, and refuses every request
+// when none is.
+class LocalScheme {
+ public:
+  explicit LocalScheme(const AssetTable& assets);
+  ~LocalScheme();
+  LocalScheme(const LocalScheme&) = delete;
+  LocalScheme& operator=(const LocalScheme&) = delete;
+};
+
+}  // namespace casement::linux_backend

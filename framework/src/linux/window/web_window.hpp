@@ -1,0 +1,62 @@
+#pragma once
+// Room window/: the toplevel GTK window and everything it adds to its one web
+// view: the window's settings file and zoom, its key bindings, the context
+// menu, printing, and the file chooser of <input type=file>. It may include
+// web/ (the view's set-up and navigation), downloads/, recovery/ and
+// desktop/, the core's seam and core/extras; never a plug-in or the app.
+//
+// A top-level GTK window whose whole content is one WebKit web view.
+
+#include "core/platform.hpp"
+#include "downloads/downloads.hpp"
+#include "gobject.hpp"
+#include "web/navigation_policy.hpp"
+#include "web/page_relay.hpp"
+#include "window/window_extras.hpp"
+
+#include <casement/context.hpp>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+namespace casement::linux_backend {
+
+class WebWindow final : public detail::NativeWindow {
+ public:
+  static std::unique_ptr<WebWindow> create(GtkApplication* application, detail::WindowSpec spec,
+                                           const RgbaImage& icon);
+  ~WebWindow() override;
+
+  void navigate(const std::string& url) override;
+  void hide() override;
+  void show() override;
+  void unminimize() override;
+  void set_focus() override;
+  void close() override;
+  void send_to_page(const std::string& message) override;
+
+ private:
+  explicit WebWindow(detail::WindowSpec spec);
+  void connect_signals();
+  void deliver(WindowEventKind kind);
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+
+
+  detail::WindowSpec spec_;
+  GRef<GtkWindow> window_;
+  GRef<WebKitWebView> view_;
+  std::shared_ptr<NavigationPolicy> navigation_;
+  std::shared_ptr<PageRelay> relay_;  // after view_: goes first
+  std::unique_ptr<WindowExtrasHost> extras_;
+  std::unique_ptr<DownloadClaim> downloads_;
+  bool destroyed_ = false;
+};
+
+}  // namespace casement::linux_backend
