@@ -1,12 +1,26 @@
 #include "lib/run.hpp"
 
-#include <cstdio>
+#include <casement/command_line.hpp>
 
-int main() {
-  auto end = velto::run();
-  if (!end.message.empty()) {
-    std::fprintf(stderr, "%s\n", end.message.c_str());
-    std::fflush(stderr);
-  }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+void say(const std::string& message) {
+  if (message.empty()) return;
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  auto end = velto::run(arguments);
+  say(end.message);
+  // Returns only when the program cannot start again; this run ends as it would have.
+  if (end.restart) say(casement::start_again(casement::relaunch_arguments(arguments)).message);
   return end.status;
 }

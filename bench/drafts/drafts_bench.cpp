@@ -8,12 +8,11 @@
 //
 //   drafts_bench [folder [largest count]]    (default: a new folder under /var/tmp, 10000)
 
-#include "../../framework/src/core/app_state.hpp"
-
 #include "commands/draft_commands.hpp"
 #include "commands/offline_draft.hpp"
 
 #include <casement/app.hpp>
+#include <casement/testing/plugin_host.hpp>
 #include <store/store.hpp>
 
 #include <fcntl.h>
@@ -113,13 +112,11 @@ void floor_write(const std::string& path, const std::string& bytes, bool sync_fo
   }
 }
 
-std::shared_ptr<casement::detail::AppState> make_app() {
-  auto state = std::make_shared<casement::detail::AppState>();
-  state->context.config.identifier = "com.velto.desktop";
-  state->plugins.push_back(casement::store::Builder().build());
-  casement::AppHandle app(state);
-  state->plugins.front()->initialize(app);
-  return state;
+std::unique_ptr<casement::testing::PluginHost> make_app() {
+  std::vector<std::unique_ptr<casement::Plugin>> plugins;
+  plugins.push_back(casement::store::Builder().build());
+  return std::make_unique<casement::testing::PluginHost>(casement::testing::context_with_identifier("com.velto.desktop"),
+                                                         std::move(plugins));
 }
 
 }  // namespace
@@ -142,8 +139,8 @@ int main(int argc, char** argv) {
     if (count > largest) break;
     write_plain(file, store_text(count));
     long rss_before = rss_kib();
-    auto state = make_app();
-    casement::AppHandle app(state);
+    auto host = make_app();
+    casement::AppHandle& app = host->app();
 
     // The first command reads the file.
     double first = milliseconds([&] { (void)velto::list_offline_drafts(app); });
@@ -166,7 +163,7 @@ int main(int argc, char** argv) {
                 median(floors_dir), median(saves) / median(floors_dir),
                 static_cast<double>(rss_loaded - rss_before) / 1024.0);
     std::fflush(stdout);
-    state->plugins.clear();
+    host.reset();
   }
   if (argc <= 1 || std::string(argv[1]) == "-") std::filesystem::remove_all(folder);
   return 0;

@@ -7,11 +7,10 @@
 #include "open_external.hpp"
 
 #include <casement/async_runtime.hpp>
+#include <casement/command_table.hpp>
 
 #include <array>
 #include <exception>
-#include <string_view>
-#include <utility>
 
 namespace velto {
 
@@ -56,38 +55,32 @@ void run_open_external_url(const AppHandle& app, const json& args, Responder& re
   open_external_url(app, read.value(), responder);
 }
 
-using Command = void (*)(const AppHandle&, const json& args, Responder&);
-
-constexpr std::array<std::pair<std::string_view, Command>, 6> commands{{
-    {"show_notification", run_show_notification},
-    {"save_offline_draft", run_save_offline_draft},
-    {"list_offline_drafts", run_list_offline_drafts},
-    {"delete_offline_draft", run_delete_offline_draft},
-    {"get_network_status", run_get_network_status},
-    {"open_external_url", run_open_external_url},
-}};
-
-Command find_command(std::string_view name) {
-  for (const auto& [command_name, command] : commands) {
-    if (command_name == name) return command;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-bool dispatch_command(const AppHandle& app, casement::CommandCall& call) {
-  Command command = find_command(call.name);
-  if (!command) return false;
-  casement::spawn([command, app, args = std::move(call.args), responder = call.responder]() mutable {
+// Every command runs on a worker: reading and writing drafts touches the disk.
+template <void (*run)(const AppHandle&, const json& args, Responder&)>
+void on_worker(const AppHandle& app, casement::CommandCall& call) {
+  casement::spawn([app, args = std::move(call.args), responder = call.responder]() mutable {
     try {
-      command(app, args, responder);
+      run(app, args, responder);
     } catch (const std::exception& failure) {
       responder.reject(failure.what());
     }
   });
-  return true;
 }
+
+using Command = void (*)(const AppHandle&, casement::CommandCall&);
+
+constexpr std::array<casement::NamedCommand<Command>, 6> commands{{
+    {"show_notification", on_worker<run_show_notification>},
+    {"save_offline_draft", on_worker<run_save_offline_draft>},
+    {"list_offline_drafts", on_worker<run_list_offline_drafts>},
+    {"delete_offline_draft", on_worker<run_delete_offline_draft>},
+    {"get_network_status", on_worker<run_get_network_status>},
+    {"open_external_url", on_worker<run_open_external_url>},
+}};
+
+}  // namespace
+
+bool dispatch_command(const AppHandle& app, casement::CommandCall& call) { return casement::dispatch(commands, app, call); }
 
 casement::CommandHandler command_handler() {
   return [](AppHandle& app, casement::CommandCall& call) { return dispatch_command(app, call); };

@@ -6,18 +6,19 @@
 #include "service_urls.hpp"
 
 #include <casement/url/form_urlencoded.hpp>
+#include <deep-link/deep_link.hpp>
 
 namespace velto {
 
 namespace {
 
-constexpr std::string_view link_scheme = "velto";
 constexpr std::string_view sign_in_host = "auth";
 
 }  // namespace
 
-std::optional<std::string> sign_in_link_target(const casement::url::Url& link, std::string_view origin) {
-  if (link.scheme() != link_scheme) return std::nullopt;
+std::optional<std::string> sign_in_link_target(const casement::url::Url& link, std::string_view scheme,
+                                               std::string_view origin) {
+  if (scheme.empty() || link.scheme() != scheme) return std::nullopt;
   const auto& host = link.record().host;
   if (!host || *host != sign_in_host) return std::nullopt;
   for (const auto& [name, value] : casement::url::parse_form_urlencoded(link.query().value_or(""))) {
@@ -27,8 +28,10 @@ std::optional<std::string> sign_in_link_target(const casement::url::Url& link, s
 }
 
 void handle_auth_deep_link(const casement::AppHandle& app, std::vector<casement::url::Url> urls) {
+  auto schemes = casement::deep_link::desktop_schemes(app);
+  if (schemes.empty()) return;
   for (const auto& link : urls) {
-    auto target = sign_in_link_target(link, service_origin);
+    auto target = sign_in_link_target(link, schemes.front(), service_origin);
     if (!target) continue;
     auto window = app.get_window(main_window_label);
     if (!window) continue;

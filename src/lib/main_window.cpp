@@ -7,6 +7,7 @@
 #include "service_urls.hpp"
 
 #include <casement/framework.hpp>
+#include <casement/url/host_pattern.hpp>
 
 namespace velto {
 
@@ -25,9 +26,9 @@ casement::Result<casement::Window> create_main_window(casement::AppHandle& app, 
       .initialization_script(page_bridge_script(application_title), casement::ScriptFrames::main_frame_only)
       .on_navigation([app](const casement::url::Url& url) { return handle_main_window_navigation(app, url); })
       .on_new_window([app](const casement::url::Url& url) { handle_new_window_request(app, url); })
-      .navigation_hosts({std::string(service_host()), "*." + std::string(service_host())})
+      .navigation_hosts(casement::url::host_and_subdomains(service_host()))
       .extras(main_window_extras(app))
-      .download_hosts({std::string(service_host()), "*." + std::string(service_host())})
+      .download_hosts(casement::url::host_and_subdomains(service_host()))
       .build();
 }
 
@@ -41,7 +42,7 @@ casement::WindowExtras main_window_extras(const casement::AppHandle& app) {
   menu.open_link_outside_label = std::string(open_link_in_browser_label);
   menu.copy_link_label = std::string(copy_link_address_label);
   // A link leaves the same way as the navigation hook sends pages outside.
-  menu.open_outside = [app](const std::string& url) { open_outside(app, url); };
+  menu.open_outside = [app](const std::string& url) { (void)open_outside(app, url); };
 #ifndef NDEBUG
   menu.inspector = true;  // development builds only
 #endif

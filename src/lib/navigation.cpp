@@ -5,6 +5,7 @@
 #include "service_urls.hpp"
 
 #include <casement/url/form_urlencoded.hpp>
+#include <casement/url/host_pattern.hpp>
 #include <casement/url/system_handoff.hpp>
 #include <opener/opener.hpp>
 
@@ -18,7 +19,7 @@ constexpr std::string_view open_external_path = "/__desktop__/open-external";
 
 bool on_service(const casement::url::Url& url, std::string_view host) {
   const auto& url_host = url.record().host;
-  return url_host && is_service_host(*url_host, host);
+  return url_host && casement::url::is_host_or_subdomain(*url_host, host);
 }
 
 // Opened outside when the system may be handed it, else refused.
@@ -64,8 +65,12 @@ NavigationDecision decide_new_window_request(const casement::url::Url& url, std:
   return outside(url.href());
 }
 
-void open_outside(const casement::AppHandle& app, std::string text) {
-  casement::opener::open_url(app, std::move(text));
+casement::Result<void> open_outside(const casement::AppHandle& app, std::string_view text,
+                                    casement::opener::OpenDone done) {
+  auto target = casement::url::url_for_system(text);
+  if (!target) return target.error();
+  casement::opener::open_url(app, std::move(target).value(), std::move(done));
+  return {};
 }
 
 bool handle_main_window_navigation(const casement::AppHandle& app, const casement::url::Url& url) {
@@ -74,7 +79,7 @@ bool handle_main_window_navigation(const casement::AppHandle& app, const casemen
     case Kind::allow:
       return true;
     case Kind::open_outside:
-      open_outside(app, std::move(decision.target));
+      (void)open_outside(app, decision.target);
       return false;
     case Kind::sign_in:
     case Kind::load_instead:
@@ -91,7 +96,7 @@ bool handle_main_window_navigation(const casement::AppHandle& app, const casemen
 
 void handle_new_window_request(const casement::AppHandle& app, const casement::url::Url& url) {
   auto decision = decide_new_window_request(url, service_host());
-  if (decision.kind == Kind::open_outside) open_outside(app, std::move(decision.target));
+  if (decision.kind == Kind::open_outside) (void)open_outside(app, decision.target);
 }
 
 }  // namespace velto

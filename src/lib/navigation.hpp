@@ -6,6 +6,7 @@
 
 #include <casement/app.hpp>
 #include <casement/url/url.hpp>
+#include <opener/opener.hpp>
 
 #include <optional>
 #include <string>
@@ -45,7 +46,11 @@ bool handle_main_window_navigation(const casement::AppHandle& app, const casemen
 // The new-window hook: opens the request's URL outside or drops it.
 void handle_new_window_request(const casement::AppHandle& app, const casement::url::Url& url);
 
-// Opens `text` with the system's default handler; the outcome is not looked at.
-void open_outside(const casement::AppHandle& app, std::string text);
+// The shell's one way of handing a URL to the system: `text` goes to the
+// system's default handler when the system may be handed it (see
+// casement::url::url_for_system), and `done` (optional) gets the system's
+// answer later. Otherwise nothing is opened and the refusal is returned.
+casement::Result<void> open_outside(const casement::AppHandle& app, std::string_view text,
+                                    casement::opener::OpenDone done = {});
 
 }  // namespace velto

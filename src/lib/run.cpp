@@ -55,21 +55,23 @@ casement::Builder assemble(casement::SetupStep setup) {
   return builder;
 }
 
-RunEnd run_end(const casement::Result<int>& result) {
-  if (result) return RunEnd{result.value(), {}};
+RunEnd run_end(const casement::Result<int>& result, bool restart_requested) {
+  if (result) return RunEnd{result.value(), {}, restart_requested};
   return RunEnd{1, result.error().message};
 }
 
-RunEnd run_with(const ContextFactory& make_context) {
+RunEnd run_with(const ContextFactory& make_context, std::vector<std::string> arguments) {
   auto built = build_context(make_context);
   if (auto* end = std::get_if<RunEnd>(&built)) return *end;
   auto& context = std::get<casement::Context>(built);
   auto parts = prepare_shell(context);
   if (!parts) return RunEnd{1, parts.error().message};
   auto builder = assemble(std::move(parts).value());
-  return run_end(builder.run(std::move(context)));
+  builder.arguments(std::move(arguments));
+  auto result = builder.run(std::move(context));
+  return run_end(result, builder.restart_requested());
 }
 
-RunEnd run() { return run_with(generate_context); }
+RunEnd run(std::vector<std::string> arguments) { return run_with(generate_context, std::move(arguments)); }
 
 }  // namespace velto

@@ -8,18 +8,21 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 #include <variant>
 
 namespace velto {
 
 using ContextFactory = std::function<casement::Result<casement::Context>()>;
 
-// How a run ended: the process's exit status, and the message that `main`
-// writes to the standard error stream first (empty for none). Nothing in the
-// shell's library ends the process itself.
+// How a run ended: the process's exit status, the message that `main`
+// writes to the standard error stream first (empty for none), and whether
+// `main` starts the program again (without the links of this start) instead
+// of ending. Nothing in the shell's library ends the process itself.
 struct RunEnd {
   int status = 0;
   std::string message;
+  bool restart = false;
 };
 
 // The application with its plug-ins, command handler and setup step; test
@@ -33,12 +36,13 @@ casement::Builder assemble(casement::SetupStep setup);
 std::variant<casement::Context, RunEnd> build_context(const ContextFactory& make_context);
 
 // How a run of the application ended.
-RunEnd run_end(const casement::Result<int>& result);
+RunEnd run_end(const casement::Result<int>& result, bool restart_requested = false);
 
-// Assembles the shell and runs it until it exits.
-RunEnd run();
+// Assembles the shell and runs it until it exits; `arguments` is the command
+// line `main` was given, program name first.
+RunEnd run(std::vector<std::string> arguments);
 
 // The same with another context constructor (tests use one that fails).
-RunEnd run_with(const ContextFactory& make_context);
+RunEnd run_with(const ContextFactory& make_context, std::vector<std::string> arguments);
 
 }  // namespace velto

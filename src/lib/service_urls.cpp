@@ -83,13 +83,6 @@ std::string component_encode(std::string_view value) {
   return casement::url::percent_encode(value, casement::url::Keep::unreserved);
 }
 
-bool is_service_host(std::string_view host, std::string_view service_host) {
-  if (service_host.empty()) return false;
-  if (host == service_host) return true;
-  return host.size() > service_host.size() && host.ends_with(service_host) &&
-         host[host.size() - service_host.size() - 1] == '.';
-}
-
 std::string sign_in_completion_url(std::string_view origin, std::string_view code) {
   return std::string(origin) + "/api/auth/desktop/complete?code=" + component_encode(code);
 }

@@ -26,9 +26,6 @@ std::string desktop_login_url(std::string_view origin, std::string_view path);
 // upper-case hexadecimal digits.
 std::string component_encode(std::string_view value);
 
-// `host` equals `service_host` or is a subdomain of it at any depth.
-bool is_service_host(std::string_view host, std::string_view service_host);
-
 // `origin` + "/api/auth/desktop/complete?code=" + the encoded code.
 std::string sign_in_completion_url(std::string_view origin, std::string_view code);
 

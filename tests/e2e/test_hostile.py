@@ -336,7 +336,7 @@ class Hostile(BedTestCase):
         for number, name in enumerate(cases):
             host = f"{name}.velto.test"
             bed.reports.wait_for(is_load("/en/login"), after=start, what="the start page")
-            time.sleep(3)  # the handshake fails long before this
+            bed.record("handshakes").wait_for(lambda r: r["host"] == host, what=f"{host}: the refused handshake")
             bed.driver.screenshot(f"tls-{name}", window=True)
             self.assertEqual(0, bed.requests.count(lambda r: host_of(r) == host), f"{host}: no request got through")
             self.assertEqual(0, bed.reports.count(lambda r: r.get("host") == host), f"{host}: nothing shown")

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto url = casement::url::Url::try_parse(input);
   if (!url) return 0;
 
-  if (auto target = velto::sign_in_link_target(*url, origin)) {
+  if (auto target = velto::sign_in_link_target(*url, "velto", origin)) {
     check(target->starts_with("https://velto.test/api/auth/desktop/complete?code="));
     auto completion = casement::url::Url::try_parse(*target);
     check(completion.has_value());

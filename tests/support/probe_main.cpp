@@ -22,6 +22,7 @@
 #include "lib/setup.hpp"
 #include "velto/generated_context.hpp"
 
+#include <casement/command_line.hpp>
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
@@ -35,6 +36,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -156,5 +158,10 @@ int main(int argc, char** argv) {
     return result;
   };
   auto builder = velto::assemble(casement::SetupStep(std::move(setup)));
-  return report(velto::run_end(builder.run(std::move(context))));
+  std::vector<std::string> arguments(argv, argv + argc);
+  builder.arguments(arguments);
+  auto result = builder.run(std::move(context));
+  auto end = velto::run_end(result, builder.restart_requested());
+  if (end.restart) end.message = casement::start_again(casement::relaunch_arguments(arguments)).message;
+  return report(end);
 }

@@ -47,6 +47,10 @@ class AppHandle {
   // Runs every plug-in's exit hook on the loop thread, then ends the loop:
   // Builder::run returns `status`. The framework never ends the process itself.
   void exit(int status);
+  // Ends the run as exit(0) does, asking for a new run of the program:
+  // Builder::restart_requested() then says so, for `main` to carry it out
+  // (casement::start_again). Nothing when the run is ending already.
+  void restart();
 
   // Runs `work` on the event-loop thread: at once when called there, else
   // posted. Dropped once the run has ended.
@@ -112,6 +116,10 @@ class Builder {
   Builder& on_reopen(ReopenHandler handler);
   // The platform back end that carries the application (required).
   Builder& backend(Backend backend);
+  // The command line `main` was given, program name first: the back end
+  // reads the links of a launch from it (arguments starting with "-" are the
+  // program's own options and are left out).
+  Builder& arguments(std::vector<std::string> arguments);
 
   // Names of the registered plug-ins, in registration order.
   std::vector<std::string_view> plugin_names() const;
@@ -122,6 +130,8 @@ class Builder {
   // failing setup step, "error while running the application: ..." when the
   // loop cannot run.
   Result<int> run(Context context);
+  // After run: whether the application asked to be started again.
+  bool restart_requested() const;
 
  private:
   struct Parts;

@@ -2,6 +2,8 @@
 // A table of named commands: the one list from which a plug-in both finds
 // the command a call names and declares the commands it may be granted.
 
+#include <casement/command.hpp>
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -24,6 +26,17 @@ const Handler* find_command(const std::array<NamedCommand<Handler>, N>& table, s
     if (command.name == name) return &command.run;
   }
   return nullptr;
+}
+
+// Runs the command `call` names as `handler(target, call)`. False, with the
+// call not taken, when the table does not name it or names it without a
+// handler.
+template <class Handler, std::size_t N, class Target>
+bool dispatch(const std::array<NamedCommand<Handler>, N>& table, Target& target, CommandCall& call) {
+  const Handler* command = find_command(table, call.name);
+  if (!command || !*command) return false;
+  (*command)(target, call);
+  return true;
 }
 
 template <class Handler, std::size_t N>

@@ -49,8 +49,8 @@ struct Config {
   std::optional<std::string> dev_csp;
   std::vector<std::string> capability_refs;
   std::map<std::string, std::string> headers;  // extra response headers of the local origin
-  std::string pattern = "direct";
-  bool local_file_protocol = false;
+  // The security "pattern" (only "direct") and "local_file_protocol" (only
+  // false) are checked when read; they set nothing.
   std::vector<std::string> bundle_icons;
   std::string embedded_tray_icon;  // PNG compiled in as the tray icon image; empty for none
   std::map<std::string, nlohmann::json> plugins;  // plug-in name -> its manifest section

@@ -52,12 +52,7 @@ class DeepLinkPlugin final : public Plugin {
     app.on_links([this](std::vector<std::string> links) { deliver(links); });
   }
 
-  bool handle(AppHandle& app, CommandCall& call) override {
-    auto command = find_command(deep_link::commands, call.name);
-    if (!command || !*command) return false;
-    (*command)(app, call);
-    return true;
-  }
+  bool handle(AppHandle& app, CommandCall& call) override { return dispatch(deep_link::commands, app, call); }
 
   void on_exit(AppHandle& app) override {
     app.on_links(nullptr);
@@ -92,6 +87,26 @@ std::unique_ptr<Plugin> init() { return std::make_unique<DeepLinkPlugin>(); }
 
 void on_open_url(const AppHandle& app, OpenUrlHandler handler) {
   if (auto plugin = app.plugin<DeepLinkPlugin>()) plugin->add_handler(std::move(handler));
+}
+
+std::vector<std::string> desktop_schemes(const AppHandle& app) {
+  std::vector<std::string> schemes;
+  const auto& sections = app.context().config.plugins;
+  auto section = sections.find("deep-link");
+  if (section == sections.end()) return schemes;
+  const nlohmann::json* listed = &section->second;
+  for (const char* key : {"desktop", "schemes"}) {
+    if (!listed->is_object() || !listed->contains(key)) return schemes;
+    listed = &(*listed)[key];
+  }
+  if (!listed->is_array()) return schemes;
+  for (const auto& scheme : *listed) {
+    if (!scheme.is_string()) continue;
+    std::string lower = scheme.get<std::string>();
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    schemes.push_back(std::move(lower));
+  }
+  return schemes;
 }
 
 Result<std::optional<std::vector<url::Url>>> get_current(const AppHandle& app) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace casement {
@@ -23,6 +24,11 @@ using OpenUrlHandler = std::function<void(std::vector<url::Url>)>;
 // Calls `handler` with the links of each hand-over that arrives while the
 // application runs; a hand-over whose links cannot be read is dropped.
 void on_open_url(const AppHandle& app, OpenUrlHandler handler);
+
+// The schemes that the manifest's "deep-link" section gives for desktops
+// ("plugins": {"deep-link": {"desktop": {"schemes": [...]}}}), in lower case
+// and in its order; values that are not text are left out.
+std::vector<std::string> desktop_schemes(const AppHandle& app);
 
 // The links with which the application was started; none when it was not
 // started through a link.

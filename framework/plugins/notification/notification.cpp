@@ -3,6 +3,7 @@
 #include "delivery.hpp"
 
 #include <casement/app.hpp>
+#include <casement/args.hpp>
 #include <casement/async_runtime.hpp>
 #include <casement/command_table.hpp>
 
@@ -16,40 +17,37 @@ using nlohmann::json;
 
 // The notification in a "notify" call: {options: {title, body}}, or the
 // title and body given directly. The title is required, the body optional.
-Result<Notification> read_notification(const json& args) {
-  const json& options = args.contains("options") ? args["options"] : args;
-  if (!options.is_object()) return Error{"notify: options must be an object"};
-  Notification notification;
-  auto title = options.find("title");
-  if (title == options.end() || !title->is_string()) return Error{"notify: title must be a string"};
-  notification.title = title->get<std::string>();
-  auto body = options.find("body");
-  if (body != options.end() && !body->is_null()) {
-    if (!body->is_string()) return Error{"notify: body must be a string"};
-    notification.body = body->get<std::string>();
-  }
-  return notification;
+Result<Notification> read_notification(const CommandCall& call) {
+  bool wrapped = call.args.is_object() && call.args.contains("options");
+  const json& options = wrapped ? call.args["options"] : call.args;
+  ArgReader reader(call.name, options);
+  if (!options.is_object()) return reader.invalid("options", invalid_type(options, "a map"));
+  auto title = reader.required_text("title");
+  if (!title) return title.error();
+  auto body = reader.optional_text("body");
+  if (!body) return body.error();
+  return Notification{std::move(title).value(), std::move(body).value().value_or("")};
 }
 
-using Command = void (*)(const std::string& app_name, CommandCall&);
+using Command = void (*)(AppHandle&, CommandCall&);
 
 // This system asks no permission to show notifications.
-void granted(const std::string&, CommandCall& call) { call.responder.resolve("granted"); }
-void always_true(const std::string&, CommandCall& call) { call.responder.resolve(true); }
+void granted(AppHandle&, CommandCall& call) { call.responder.resolve("granted"); }
+void always_true(AppHandle&, CommandCall& call) { call.responder.resolve(true); }
 // Nothing is ever scheduled; channels do not exist here.
-void none_listed(const std::string&, CommandCall& call) { call.responder.resolve(json::array()); }
+void none_listed(AppHandle&, CommandCall& call) { call.responder.resolve(json::array()); }
 // Nothing scheduled, nothing to cancel.
-void nothing_to_do(const std::string&, CommandCall& call) { call.responder.resolve(nullptr); }
-void not_here(const std::string&, CommandCall& call) {
+void nothing_to_do(AppHandle&, CommandCall& call) { call.responder.resolve(nullptr); }
+void not_here(AppHandle&, CommandCall& call) {
   call.responder.reject("notification " + call.name + " is not available on this platform");
 }
 
 // The system may take seconds to answer; the page's answer comes from a
 // worker thread, never the caller's.
-void notify(const std::string& app_name, CommandCall& call) {
-  auto notification = read_notification(call.args);
+void notify(AppHandle& app, CommandCall& call) {
+  auto notification = read_notification(call);
   if (!notification) return call.responder.reject(notification.error().message);
-  spawn([app_name, notification = std::move(notification).value(), responder = call.responder]() mutable {
+  spawn([app_name = app.context().config.product_name, notification = std::move(notification).value(), responder = call.responder]() mutable {
     responder.settle(system_delivery().send(app_name, std::move(notification)));
   });
 }
@@ -79,12 +77,7 @@ class NotificationPlugin final : public Plugin {
   std::vector<std::string_view> commands() const override { return command_names(notification::commands); }
   std::vector<PermissionSet> permission_sets() const override { return {{"default", commands()}}; }
 
-  bool handle(AppHandle& app, CommandCall& call) override {
-    auto command = find_command(notification::commands, call.name);
-    if (!command) return false;
-    (*command)(app.context().config.product_name, call);
-    return true;
-  }
+  bool handle(AppHandle& app, CommandCall& call) override { return dispatch(notification::commands, app, call); }
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The platform's notification service (provided by the back end that is
-// linked in).
+// The platform's notification service (linux/libnotify_notifications.cpp
+// on Linux).
 
 #include "notification.hpp"
 

@@ -6,6 +6,7 @@
 #include "url_scope.hpp"
 
 #include <casement/app.hpp>
+#include <casement/args.hpp>
 #include <casement/command_table.hpp>
 #include <casement/url/percent_encode.hpp>
 
@@ -20,15 +21,6 @@ namespace casement::opener {
 namespace {
 
 using nlohmann::json;
-
-// A string argument, or an error naming it.
-Result<std::string> string_arg(const CommandCall& call, const char* name) {
-  auto found = call.args.find(name);
-  if (found == call.args.end() || !found->is_string()) {
-    return Error{call.name + ": " + name + " must be a string"};
-  }
-  return found->get<std::string>();
-}
 
 // Page requests name no program: only the default handler opens anything.
 bool names_a_program(const CommandCall& call) {
@@ -45,7 +37,7 @@ void open(const AppHandle& app, std::string url, Responder responder) {
 }
 
 void open_page_url(AppHandle& app, CommandCall& call) {
-  auto url = string_arg(call, "url");
+  auto url = ArgReader(call.name, call.args).required_text("url");
   if (!url) return call.responder.reject(url.error().message);
   if (names_a_program(call)) return call.responder.reject("open_url: opening with a named program is not allowed");
   if (!page_may_open(url.value())) return call.responder.reject("Not allowed to open url " + url.value());
@@ -64,7 +56,7 @@ std::shared_ptr<std::atomic<bool>> revealing() {
 // so it runs on a thread of its own, never on the loop, the worker pool
 // (their tasks are waited for at exit) or the exit.
 void reveal(AppHandle& app, CommandCall& call) {
-  auto path = string_arg(call, "path");
+  auto path = ArgReader(call.name, call.args).required_text("path");
   if (!path) return call.responder.reject(path.error().message);
   auto busy = revealing();
   if (busy->exchange(true)) return call.responder.reject("reveal_item_in_dir: another item is still being revealed");
@@ -102,12 +94,7 @@ class OpenerPlugin final : public Plugin {
 
   std::string_view page_script() const override { return open_links_on_click_ ? click_links_script : ""; }
 
-  bool handle(AppHandle& app, CommandCall& call) override {
-    auto command = find_command(opener::commands, call.name);
-    if (!command || !*command) return false;
-    (*command)(app, call);
-    return true;
-  }
+  bool handle(AppHandle& app, CommandCall& call) override { return dispatch(opener::commands, app, call); }
 
   // Launches still waiting for the system end with the run, not with the
   // system's answer, which may never come once the loop has stopped.

@@ -1,5 +1,7 @@
 #include "reveal_path.hpp"
 
+#include <casement/home_folder.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,7 +92,7 @@ std::optional<std::string> download_dir_setting(std::string_view user_dirs, std:
 }
 
 std::string downloads_folder() {
-  std::string home = environment("HOME");
+  std::string home = home_folder();
   std::string config = environment("XDG_CONFIG_HOME");
   if (config.empty() || config.front() != '/') config = home.empty() ? "" : home + "/.config";
   if (!config.empty()) {

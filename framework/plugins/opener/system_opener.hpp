@@ -1,5 +1,5 @@
 #pragma once
-// The platform's default handlers (provided by the back end that is linked in).
+// The platform's default handlers (linux/system_opener.cpp on Linux).
 
 #include <casement/result.hpp>
 

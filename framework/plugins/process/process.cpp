@@ -1,8 +1,7 @@
 #include "process.hpp"
 
-#include "relaunch.hpp"
-
 #include <casement/app.hpp>
+#include <casement/args.hpp>
 #include <casement/command_table.hpp>
 
 #include <array>
@@ -15,15 +14,17 @@ namespace {
 using nlohmann::json;
 
 // "exit" {code}: a whole number that fits an int; none means 0.
-Result<int> exit_code(const json& args) {
-  auto code = args.find("code");
-  if (code == args.end() || code->is_null()) return 0;
-  if (!code->is_number_integer()) return Error{"process exit: code must be a whole number"};
+Result<int> exit_code(const CommandCall& call) {
+  ArgReader reader(call.name, call.args);
+  auto code = call.args.is_object() ? call.args.find("code") : call.args.end();
+  if (code == call.args.end() || code->is_null()) return 0;
+  if (!code->is_number_integer()) return reader.invalid("code", invalid_type(*code, "a whole number"));
   constexpr auto low = std::numeric_limits<int>::min();
   constexpr auto high = std::numeric_limits<int>::max();
   if (code->is_number_unsigned() ? code->get<std::uint64_t>() > std::uint64_t{high}
                                  : code->get<std::int64_t>() < low || code->get<std::int64_t>() > high) {
-    return Error{"process exit: code is out of range"};
+    return reader.invalid("code", "invalid value: " + describe_json_value(*code) + ", expected a whole number from " +
+                                      std::to_string(low) + " to " + std::to_string(high));
   }
   auto value = code->get<std::int64_t>();
   return static_cast<int>(value);
@@ -31,16 +32,16 @@ Result<int> exit_code(const json& args) {
 
 // Answered first: the page may still hear it before the window goes.
 void exit_command(AppHandle& app, CommandCall& call) {
-  auto code = exit_code(call.args);
+  auto code = exit_code(call);
   if (!code) return call.responder.reject(code.error().message);
   call.responder.resolve(nullptr);
   app.exit(code.value());
 }
 
+// The new run is `main`'s to start, once this one has ended in order.
 void restart_command(AppHandle& app, CommandCall& call) {
-  relaunch_at_exit();
   call.responder.resolve(nullptr);
-  app.exit(0);
+  app.restart();
 }
 
 using Command = void (*)(AppHandle&, CommandCall&);
@@ -56,12 +57,7 @@ class ProcessPlugin final : public Plugin {
   std::vector<std::string_view> commands() const override { return command_names(process::commands); }
   std::vector<PermissionSet> permission_sets() const override { return {{"default", commands()}}; }
 
-  bool handle(AppHandle& app, CommandCall& call) override {
-    auto command = find_command(process::commands, call.name);
-    if (!command) return false;
-    (*command)(app, call);
-    return true;
-  }
+  bool handle(AppHandle& app, CommandCall& call) override { return dispatch(process::commands, app, call); }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "shell_script.hpp"  // generated from open_links.js
 
 #include <casement/app.hpp>
+#include <casement/args.hpp>
 #include <casement/command_table.hpp>
 #include <opener/opener.hpp>
 
@@ -15,13 +16,13 @@ namespace {
 
 void open_command(AppHandle& app, CommandCall& call) {
   auto& responder = call.responder;
-  auto path = call.args.find("path");
-  if (path == call.args.end() || !path->is_string()) return responder.reject("shell open: path must be a string");
+  auto path = ArgReader(call.name, call.args).required_text("path");
+  if (!path) return responder.reject(path.error().message);
   auto with = call.args.find("with");
   if (with != call.args.end() && !with->is_null()) {
     return responder.reject("shell open: opening with a named program is not allowed");
   }
-  std::string target = path->get<std::string>();
+  std::string target = std::move(path).value();
   if (!may_open(target)) {
     return responder.reject("shell open: \"" + target +
                             "\" is not allowed; the target must match "
@@ -53,12 +54,7 @@ class ShellPlugin final : public Plugin {
 
   std::string_view page_script() const override { return open_links_script; }
 
-  bool handle(AppHandle& app, CommandCall& call) override {
-    auto command = find_command(shell::commands, call.name);
-    if (!command) return false;
-    (*command)(app, call);
-    return true;
-  }
+  bool handle(AppHandle& app, CommandCall& call) override { return dispatch(shell::commands, app, call); }
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
-// The platform's per-user application-data folder (provided by the back end
-// that is linked in).
+// The user's application-data folder, by the XDG base directory rules.
 
 #include <casement/result.hpp>
 

@@ -221,6 +221,8 @@ void FileStore::changed(const std::string& key, const ValueText* value_text) {
   });
 }
 
+bool FileStore::write_pending() const { return scheduler_->pending(this); }
+
 Result<void> FileStore::save() {
   scheduler_->cancel(this);
   return write();

@@ -39,6 +39,8 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
   Result<void> put_element(std::string key, nlohmann::json element, const ElementTest& same) override;
   Result<void> erase_elements(std::string key, const ElementTest& remove) override;
   Result<void> save() override;
+  // Whether a delayed write is waiting for its time.
+  bool write_pending() const;
   Result<std::string> set_aside() override;
   const std::string& path() const override { return path_; }
 

@@ -208,11 +208,6 @@ std::vector<std::string_view> StorePlugin::commands() const { return command_nam
 
 std::vector<PermissionSet> StorePlugin::permission_sets() const { return {{"default", commands()}}; }
 
-bool StorePlugin::handle(AppHandle&, CommandCall& call) {
-  auto command = find_command(PageCommands::table, call.name);
-  if (!command) return false;
-  (*command)(*this, call);
-  return true;
-}
+bool StorePlugin::handle(AppHandle&, CommandCall& call) { return dispatch(PageCommands::table, *this, call); }
 
 }  // namespace casement::store

@@ -21,6 +21,11 @@ void WriteScheduler::cancel(Key key) {
   pending_.erase(key);
 }
 
+bool WriteScheduler::pending(Key key) const {
+  std::lock_guard lock(mutex_);
+  return pending_.contains(key);
+}
+
 void WriteScheduler::stop() {
   std::thread thread;
   {

@@ -25,6 +25,8 @@ class WriteScheduler {
   // Runs `write` at `due` (on the scheduler's thread), replacing what `key` had asked for.
   void schedule(Key key, Clock::time_point due, std::function<void()> write);
   void cancel(Key key);
+  // Whether `key` has a write waiting for its time.
+  bool pending(Key key) const;
   // Drops every pending write and ends the thread; later requests are ignored.
   void stop();
 
@@ -35,7 +37,7 @@ class WriteScheduler {
   };
   void serve();
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::map<Key, Pending> pending_;
   bool stopped_ = false;

@@ -58,6 +58,15 @@ void AppHandle::exit(int status) {
   });
 }
 
+void AppHandle::restart() {
+  run_on_loop([weak = std::weak_ptr<detail::AppState>(state_)] {
+    auto state = weak.lock();
+    if (!state || state->exiting) return;
+    state->restart = true;
+    detail::exit_app(*state, 0);
+  });
+}
+
 void AppHandle::run_on_loop(std::function<void()> work) { detail::run_on_loop(*state_, std::move(work)); }
 
 WeakAppHandle AppHandle::downgrade() const { return WeakAppHandle(state_); }
@@ -86,6 +95,8 @@ struct Builder::Parts {
   SetupStep setup;
   ReopenHandler reopen;
   Backend backend;
+  std::vector<std::string> arguments;
+  bool restart = false;
 };
 
 Builder::Builder() : parts_(std::make_unique<Parts>()) {}
@@ -115,6 +126,11 @@ Builder& Builder::on_reopen(ReopenHandler handler) {
 
 Builder& Builder::backend(Backend backend) {
   parts_->backend = std::move(backend);
+  return *this;
+}
+
+Builder& Builder::arguments(std::vector<std::string> arguments) {
+  parts_->arguments = std::move(arguments);
   return *this;
 }
 
@@ -231,6 +247,7 @@ Result<int> Builder::run(Context context) {
   // state owns the back end: the hooks hold the state weakly.
   std::weak_ptr<detail::AppState> weak = state;
   detail::PlatformHooks hooks;
+  hooks.arguments = parts_->arguments;
   hooks.started = [weak, setup = std::move(parts_->setup)]() mutable {
     auto alive = weak.lock();
     if (!alive) return;
@@ -264,11 +281,14 @@ Result<int> Builder::run(Context context) {
   tear_down(*state);
   wait_for_last_handle(state);
   int status = state->exit_status;
+  parts_->restart = state->restart;
   std::optional<Error> failure = state->failure;
   state.reset();
   if (!result) return Error{"error while running the application: " + result.error().message};
   if (failure) return *failure;
   return status;
 }
+
+bool Builder::restart_requested() const { return parts_->restart; }
 
 }  // namespace casement

@@ -45,10 +45,11 @@ struct AppState : std::enable_shared_from_this<AppState> {
 
   std::map<std::string, std::unique_ptr<NativeTray>, std::less<>> trays;  // loop thread only
 
-  // Loop thread only: the status the run ends with, whether the end has
-  // begun (calls refused), whether the plug-ins' exit hooks have run, and
+  // Loop thread only: the status the run ends with, whether a new run was
+  // asked for, whether the end has begun (calls refused), whether the plug-ins' exit hooks have run, and
   // the error that made the run fail.
   int exit_status = 0;
+  bool restart = false;
   bool exiting = false;
   bool exited = false;
   std::optional<Error> failure;

@@ -4,22 +4,17 @@
 #include "page_message.hpp"
 
 #include <casement/args.hpp>
+#include <casement/command_table.hpp>
 #include <casement/framework.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <functional>
-#include <map>
 
 namespace casement::detail {
 namespace {
 
 using nlohmann::json;
-using CoreCommand = std::function<void(AppState&, CommandCall&)>;
-
-std::string invalid_args(const CommandCall& call, std::string_view key, std::string_view problem) {
-  return casement::invalid_args(call.name, key, problem);
-}
 
 // Event names: letters, digits, "-", "/", ":" and "_".
 bool is_event_name(const std::string& name) {
@@ -29,117 +24,114 @@ bool is_event_name(const std::string& name) {
   });
 }
 
-// The "event" argument; on a problem the call is refused and nothing returned.
-const std::string* event_name(CommandCall& call) {
-  auto found = call.args.find("event");
-  if (found == call.args.end() || !found->is_string()) {
-    call.responder.reject(invalid_args(call, "event", "expected an event name"));
-    return nullptr;
+// The "event" argument, or the invalid-arguments text.
+Result<std::string> event_name(const CommandCall& call) {
+  ArgReader reader(call.name, call.args);
+  auto name = reader.required_text("event");
+  if (!name) return name.error();
+  if (!is_event_name(name.value())) {
+    return reader.invalid("event", "event names hold only letters, digits, \"-\", \"/\", \":\" and \"_\"");
   }
-  const auto& name = found->get_ref<const std::string&>();
-  if (!is_event_name(name)) {
-    call.responder.reject(invalid_args(call, "event",
-                                       "event names hold only letters, digits, \"-\", \"/\", \":\" and \"_\""));
-    return nullptr;
-  }
-  return &name;
+  return name;
 }
 
 std::string payload_text(const CommandCall& call) {
-  auto found = call.args.find("payload");
+  auto found = call.args.is_object() ? call.args.find("payload") : call.args.end();
   if (found == call.args.end()) return "null";
   return found->dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 void event_listen(AppState& app, CommandCall& call) {
-  const std::string* name = event_name(call);
-  if (!name) return;
-  call.responder.resolve(listen_for_page(app, call.window_label, *name));
+  auto name = event_name(call);
+  if (!name) return call.responder.reject(name.error().message);
+  call.responder.resolve(listen_for_page(app, call.window_label, std::move(name).value()));
 }
 
 void event_unlisten(AppState& app, CommandCall& call) {
-  auto id = call.args.find("eventId");
-  if (id == call.args.end() || !id->is_number_unsigned()) {
-    call.responder.reject(invalid_args(call, "eventId", "expected a listener id"));
-    return;
-  }
+  auto id = ArgReader(call.name, call.args).required_id("eventId", "a listener id");
+  if (!id) return call.responder.reject(id.error().message);
   // Only the calling window's page listeners: never another window's, nor a native one.
-  app.events.unlisten_page(id->get<ListenerId>(), call.window_label);
+  app.events.unlisten_page(id.value(), call.window_label);
   call.responder.resolve(nullptr);
 }
 
 void event_emit(AppState& app, CommandCall& call) {
-  const std::string* name = event_name(call);
-  if (!name) return;
-  app.events.emit(*name, payload_text(call));
+  auto name = event_name(call);
+  if (!name) return call.responder.reject(name.error().message);
+  app.events.emit(name.value(), payload_text(call));
   call.responder.resolve(nullptr);
 }
 
 void event_emit_to(AppState& app, CommandCall& call) {
-  auto target = call.args.find("target");
-  if (target == call.args.end() || !target->is_string() || target->get_ref<const std::string&>().empty()) {
-    call.responder.reject(invalid_args(call, "target", "expected a window label"));
-    return;
-  }
-  const std::string* name = event_name(call);
-  if (!name) return;
-  app.events.emit_to(target->get<std::string>(), *name, payload_text(call));
+  ArgReader reader(call.name, call.args);
+  auto target = reader.required_text("target");
+  if (target && target.value().empty()) target = reader.invalid("target", "expected a window label");
+  if (!target) return call.responder.reject(target.error().message);
+  auto name = event_name(call);
+  if (!name) return call.responder.reject(name.error().message);
+  app.events.emit_to(target.value(), name.value(), payload_text(call));
   call.responder.resolve(nullptr);
 }
 
 // A request to the calling window, carried out on the loop.
-CoreCommand on_own_window(void (NativeWindow::*action)()) {
-  return [action](AppState& app, CommandCall& call) {
-    std::shared_ptr<WindowState> window;
-    {
-      std::lock_guard lock(app.windows_mutex);
-      auto found = app.windows.find(call.window_label);
-      if (found != app.windows.end()) window = found->second;
-    }
-    if (!window) {
-      call.responder.reject("window not found");
-      return;
-    }
-    auto work = [window, action] {
-      if (window->native) (window->native.get()->*action)();
-    };
-    run_on_loop(app, work);
-    call.responder.resolve(nullptr);
-  };
+template <void (NativeWindow::*action)()>
+void on_own_window(AppState& app, CommandCall& call) {
+  std::shared_ptr<WindowState> window;
+  {
+    std::lock_guard lock(app.windows_mutex);
+    auto found = app.windows.find(call.window_label);
+    if (found != app.windows.end()) window = found->second;
+  }
+  if (!window) return call.responder.reject("window not found");
+  run_on_loop(app, [window] {
+    if (window->native) (window->native.get()->*action)();
+  });
+  call.responder.resolve(nullptr);
 }
 
-CoreCommand answer_with(json (*value)(const AppState&)) {
-  return [value](AppState& app, CommandCall& call) { call.responder.resolve(value(app)); };
+template <json (*value)(const AppState&)>
+void answer(AppState& app, CommandCall& call) {
+  call.responder.resolve(value(app));
 }
 
-const std::map<std::string, CoreCommand, std::less<>>& core_commands() {
-  static const std::map<std::string, CoreCommand, std::less<>> commands = {
-      {"event|listen", event_listen},
-      {"event|unlisten", event_unlisten},
-      {"event|emit", event_emit},
-      {"event|emit_to", event_emit_to},
-      {"window|close", on_own_window(&NativeWindow::close)},
-      {"window|hide", on_own_window(&NativeWindow::hide)},
-      {"window|show", on_own_window(&NativeWindow::show)},
-      {"window|set_focus", on_own_window(&NativeWindow::set_focus)},
-      {"window|unminimize", on_own_window(&NativeWindow::unminimize)},
-      {"app|version", answer_with([](const AppState& app) { return json(app.context.package_info.version.to_string()); })},
-      {"app|name", answer_with([](const AppState& app) { return json(app.context.package_info.name); })},
-      {"app|identifier", answer_with([](const AppState& app) { return json(app.context.config.identifier); })},
-      {"app|framework_version", answer_with([](const AppState&) { return json(std::string(framework_version)); })},
-      {"app|supports_multiple_windows", answer_with([](const AppState&) { return json(true); })},
-  };
-  return commands;
-}
+json app_version(const AppState& app) { return app.context.package_info.version.to_string(); }
+json app_name(const AppState& app) { return app.context.package_info.name; }
+json app_identifier(const AppState& app) { return app.context.config.identifier; }
+json framework_version_text(const AppState&) { return std::string(framework_version); }
+json always_true(const AppState&) { return true; }
+
+using CoreCommand = void (*)(AppState&, CommandCall&);
+
+constexpr std::array<NamedCommand<CoreCommand>, 4> event_commands = {{
+    {"listen", event_listen},
+    {"unlisten", event_unlisten},
+    {"emit", event_emit},
+    {"emit_to", event_emit_to},
+}};
+
+constexpr std::array<NamedCommand<CoreCommand>, 5> window_commands = {{
+    {"close", on_own_window<&NativeWindow::close>},
+    {"hide", on_own_window<&NativeWindow::hide>},
+    {"show", on_own_window<&NativeWindow::show>},
+    {"set_focus", on_own_window<&NativeWindow::set_focus>},
+    {"unminimize", on_own_window<&NativeWindow::unminimize>},
+}};
+
+constexpr std::array<NamedCommand<CoreCommand>, 5> app_commands = {{
+    {"version", answer<app_version>},
+    {"name", answer<app_name>},
+    {"identifier", answer<app_identifier>},
+    {"framework_version", answer<framework_version_text>},
+    {"supports_multiple_windows", answer<always_true>},
+}};
 
 }  // namespace
 
 bool handle_core_command(AppState& app, const std::string& plugin, CommandCall& call) {
-  const auto& commands = core_commands();
-  auto found = commands.find(plugin + "|" + call.name);
-  if (found == commands.end()) return false;
-  found->second(app, call);
-  return true;
+  if (plugin == "event") return dispatch(event_commands, app, call);
+  if (plugin == "window") return dispatch(window_commands, app, call);
+  if (plugin == "app") return dispatch(app_commands, app, call);
+  return false;
 }
 
 ListenerId listen_for_page(AppState& app, const std::string& window, std::string event) {

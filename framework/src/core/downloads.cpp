@@ -1,4 +1,5 @@
 #include <casement/downloads.hpp>
+#include <casement/url/host_pattern.hpp>
 #include <casement/url/url.hpp>
 
 #include <algorithm>
@@ -120,16 +121,7 @@ std::string download_folder(std::string_view xdg_download_folder, std::string_vi
   return folder + "Downloads";
 }
 
-bool host_in(std::string_view host, const std::vector<std::string>& hosts) {
-  if (host.empty()) return false;
-  return std::any_of(hosts.begin(), hosts.end(), [&](std::string_view pattern) {
-    if (pattern.starts_with("*.")) {
-      std::string_view parent = pattern.substr(1);  // ".example.com"
-      return host.size() > parent.size() && host.ends_with(parent);
-    }
-    return host == pattern;
-  });
-}
+bool host_in(std::string_view host, const std::vector<std::string>& hosts) { return url::host_matches(host, hosts); }
 
 bool may_download(std::string_view page_url, std::string_view download_url, const std::vector<std::string>& hosts) {
   auto page = url::Url::try_parse(page_url);

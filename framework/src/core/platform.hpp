@@ -102,6 +102,8 @@ class NativeTray {
 };
 
 struct PlatformHooks {
+  // The command line `main` was given, program name first.
+  std::vector<std::string> arguments;
   // Called once, on the loop thread, when the loop has started.
   std::function<void()> started;
   // The system asked the application to end (a termination signal).

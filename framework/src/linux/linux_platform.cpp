@@ -12,7 +12,6 @@
 #include "desktop/tray_item.hpp"
 #include "window/web_window.hpp"
 
-#include <casement/command_line.hpp>
 #include <casement/linux.hpp>
 
 #include <glib-unix.h>
@@ -55,7 +54,7 @@ class LinuxPlatform final : public Platform {
     guint terminate = g_unix_signal_add(SIGTERM, on_terminate, this);
     // The command line carries the links of a launch through the system; a
     // launch that finds the application running hands them over and ends.
-    auto arguments = process_arguments();
+    auto arguments = hooks_.arguments;
     // Options are the program's own (test builds take some); GApplication
     // would refuse them. Only the program's name and the links go to it.
     if (!arguments.empty()) {
@@ -121,7 +120,8 @@ class LinuxPlatform final : public Platform {
     started_ = true;
     g_application_hold(G_APPLICATION(application_.get()));
     sandbox_trial_->enable_web_sandbox();
-    local_scheme_ = std::make_unique<linux_backend::LocalScheme>(context_.assets);
+    local_scheme_ = std::make_unique<linux_backend::LocalScheme>(
+        context_.assets, detail::local_response_headers(context_.config, detail::development_build));
     linux_backend::handle_downloads({context_.config.product_name, context_.config.identifier + ".desktop"});
     if (hooks_.started) hooks_.started();
   }

@@ -4,8 +4,9 @@
 Serves a small mail application over HTTPS on 443 and 444 and plain HTTP on 80, 3000 and 3001,
 on every address of the (private) network namespace. Every request is written to
 requests.jsonl; pages post results to /__report (reports.jsonl); the sign-in completion
-records its code (auth.jsonl). Files of an extra pages folder are served at their own
-paths, before the built-in routes. Prints "ready" once every port listens.
+records its code (auth.jsonl); a TLS handshake that fails goes to handshakes.jsonl. Files of an
+extra pages folder are served at their own paths, before the built-in routes. Prints "ready"
+once every port listens.
 """
 import argparse
 import hashlib
@@ -254,9 +255,12 @@ class Server(ThreadingHTTPServer):
     def finish_request(self, request, client_address):
         # The TLS handshake runs on the request's own thread, never blocking accept().
         if self.tls:
+            SNI.name = None
             try:
                 request = self.tls.wrap_socket(request, server_side=True)
-            except (ssl.SSLError, OSError):
+            except (ssl.SSLError, OSError) as failure:
+                # handshakes.jsonl: the handshakes that failed, by the name the client asked for.
+                record.append(self.files["handshakes"], {"host": SNI.name, "error": type(failure).__name__})
                 return
         super().finish_request(request, client_address)
 
@@ -264,6 +268,10 @@ class Server(ThreadingHTTPServer):
         exc = sys.exc_info()[1]
         if not isinstance(exc, (ConnectionError, ssl.SSLError, TimeoutError)):
             super().handle_error(request, client_address)
+
+
+# The name a TLS client asked for (SNI), on the thread of its handshake.
+SNI = threading.local()
 
 
 def main():
@@ -284,10 +292,11 @@ def main():
         by_host[host].load_cert_chain(cert, key)
 
     def pick_certificate(sock, server_name, _context):
+        SNI.name = server_name
         if server_name in by_host:
             sock.context = by_host[server_name]
     context.sni_callback = pick_certificate
-    files = {name: os.path.join(args.out, f"{name}.jsonl") for name in ("requests", "reports", "auth")}
+    files = {name: os.path.join(args.out, f"{name}.jsonl") for name in ("requests", "reports", "auth", "handshakes")}
     pages = os.path.realpath(args.pages) if args.pages else None
     servers = [Server(port, context if tls else None, files, pages) for port, tls in LISTENERS]
     for server in servers:

@@ -20,7 +20,15 @@ class SignInLink : public testing::TestWithParam<LinkCase> {};
 TEST_P(SignInLink, LeadsToTheCompletionUrlWithTheEncodedCode) {
   const auto& c = GetParam();
   auto link = casement::url::Url::parse(c.link).value();
-  EXPECT_EQ(velto::sign_in_link_target(link, "https://velto.test"), c.target);
+  EXPECT_EQ(velto::sign_in_link_target(link, "velto", "https://velto.test"), c.target);
+}
+
+TEST(SignInLink, TakesTheSchemeItIsGivenOnly) {
+  auto link = casement::url::Url::parse("mailapp://auth?code=abc").value();
+  EXPECT_EQ(velto::sign_in_link_target(link, "mailapp", "https://velto.test"),
+            "https://velto.test/api/auth/desktop/complete?code=abc");
+  EXPECT_EQ(velto::sign_in_link_target(link, "velto", "https://velto.test"), std::nullopt);
+  EXPECT_EQ(velto::sign_in_link_target(link, "", "https://velto.test"), std::nullopt);
 }
 
 constexpr const char* complete = "https://velto.test/api/auth/desktop/complete?code=";

@@ -67,17 +67,6 @@ TEST(ComponentEncode, KeepsOnlyUnreservedBytes) {
   EXPECT_EQ(velto::component_encode(std::string("a\0b", 3)), "a%00b");
 }
 
-TEST(ServiceHost, MatchesTheHostAndItsSubdomainsOnly) {
-  EXPECT_TRUE(velto::is_service_host("velto.test", "velto.test"));
-  EXPECT_TRUE(velto::is_service_host("mail.velto.test", "velto.test"));
-  EXPECT_TRUE(velto::is_service_host("a.b.velto.test", "velto.test"));
-  EXPECT_FALSE(velto::is_service_host("xvelto.test", "velto.test"));
-  EXPECT_FALSE(velto::is_service_host("velto.test.other", "velto.test"));
-  EXPECT_FALSE(velto::is_service_host("elto.test", "velto.test"));
-  EXPECT_FALSE(velto::is_service_host("", "velto.test"));
-  EXPECT_FALSE(velto::is_service_host("VELTO.test", "velto.test"));
-}
-
 TEST(ServiceUrls, CompletionAndThreadUrlsEncodeTheirValue) {
   EXPECT_EQ(velto::sign_in_completion_url("https://velto.test", "a b+c"),
             "https://velto.test/api/auth/desktop/complete?code=a%20b%2Bc");

@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                manifest_file +
                    "build.dev_url: \"http://localhost:99999/\" is not an absolute http or https URL: it does not parse "
                    "(invalid port number)"},
+        Broken{"local_file_protocol_on", [](auto& f) { f.manifest["app"]["security"]["local_file_protocol"] = true; },
+               manifest_file + "app.security.local_file_protocol: is not supported (only false is)"},
         Broken{"misspelt_key", [](auto& f) { f.manifest["verison"] = "1.0.0"; }, manifest_file + "verison: unknown key"},
         Broken{"flag_not_boolean", [](auto& f) { f.manifest["app"]["with_global_page_api"] = "yes"; },
                manifest_file + "app.with_global_page_api: expected true or false"},

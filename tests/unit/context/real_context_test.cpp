@@ -49,14 +49,14 @@ Decoded decode(const void* png, std::size_t size) {
 TEST(RealContext, Identity) {
   const casement::Config& config = context().config;
   EXPECT_EQ(config.product_name, "Velto Desktop");
-  EXPECT_EQ(config.version, (casement::SemVer{1, 0, 7, "", ""}));
+  EXPECT_EQ(config.version.to_string(), PRODUCT_VERSION);
   EXPECT_EQ(config.identifier, "com.velto.desktop");
   EXPECT_EQ(config.dev_url, "http://localhost:1420/");
   EXPECT_EQ(config.frontend_dist, "../dist");
 
   const casement::PackageInfo& package = context().package_info;
   EXPECT_EQ(package.name, "Velto Desktop");
-  EXPECT_EQ(package.version.to_string(), "1.0.7");
+  EXPECT_EQ(package.version.to_string(), PRODUCT_VERSION);
   EXPECT_EQ(package.authors, "Velto") << "the manifest's fallback for PACKAGE_AUTHORS";
   EXPECT_EQ(package.description, "Velto Desktop \xE2\x80\x94 native mail client shell");
   EXPECT_EQ(package.package_name, "velto-desktop");
@@ -70,8 +70,6 @@ TEST(RealContext, ApplicationAndSecuritySettings) {
   EXPECT_FALSE(config.dev_csp.has_value());
   EXPECT_THAT(config.capability_refs, ElementsAre("default"));
   EXPECT_TRUE(config.headers.empty());
-  EXPECT_EQ(config.pattern, "direct");
-  EXPECT_FALSE(config.local_file_protocol);
   EXPECT_THAT(config.bundle_icons, ElementsAre("icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                                "icons/icon.png", "icons/icon.icns", "icons/icon.ico"));
   ASSERT_EQ(config.plugins.size(), 1u);

@@ -1,5 +1,5 @@
 #include "opener/reveal_path.hpp"
-#include "process/relaunch.hpp"
+#include <casement/command_line.hpp>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Relaunch, KeepsTheProgramAndItsOptionsButNotTheLinksOfTheFirstStart) {
-  using casement::process::relaunch_arguments;
+  using casement::relaunch_arguments;
   using Arguments = std::vector<std::string>;
   EXPECT_EQ(relaunch_arguments({"/usr/bin/velto-desktop", "velto://auth?code=secret"}),
             Arguments{"/usr/bin/velto-desktop"});

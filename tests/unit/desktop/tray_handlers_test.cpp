@@ -3,7 +3,7 @@
 // to the main window. (The real tray host can send only clicks; the fake
 // also sends presses, double clicks and pointer movement.)
 
-#include "../framework/fake_platform.hpp"
+#include <casement/testing/fake_backend.hpp>
 #include "lib/main_window.hpp"
 #include "lib/run.hpp"
 #include "lib/tray.hpp"

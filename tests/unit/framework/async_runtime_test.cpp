@@ -98,18 +98,51 @@ bool wait_for_workers(const casement::AsyncRuntime& runtime, std::size_t count) 
   return runtime.worker_count() == count;
 }
 
+// A task that says when it started and waits to be let go, then names the
+// thread it ran on.
+struct HeldTask {
+  std::promise<void> started;
+  std::promise<void> release;
+  std::promise<std::thread::id> ran_on;
+
+  void spawn_on(casement::AsyncRuntime& runtime) {
+    runtime.spawn([this, go = release.get_future().share()] {
+      started.set_value();
+      go.wait();
+      ran_on.set_value(std::this_thread::get_id());
+    });
+  }
+  bool wait_started() { return started.get_future().wait_for(hang_guard) == std::future_status::ready; }
+  std::thread::id finish() {
+    release.set_value();
+    auto ran = ran_on.get_future();
+    return ran.wait_for(hang_guard) == std::future_status::ready ? ran.get() : std::thread::id();
+  }
+};
+
 TEST(AsyncRuntime, AddedWorkersEndOnceIdleAndTheCoreOnesStay) {
   casement::AsyncRuntime runtime(1, 3, 20ms);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(hold_at_once(runtime, 3));
     ASSERT_TRUE(wait_for_workers(runtime, 1)) << runtime.worker_count() << " workers left after the burst";
-    // Well past the idle time, the core worker is still there and serves.
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(runtime.worker_count(), 1u);
-    std::promise<void> served;
-    runtime.spawn([&] { served.set_value(); });
-    EXPECT_EQ(served.get_future().wait_for(hang_guard), std::future_status::ready);
+    // The core worker takes the first task; the second gets an added worker.
+    HeldTask on_core, on_added;
+    on_core.spawn_on(runtime);
+    ASSERT_TRUE(on_core.wait_started());
+    on_added.spawn_on(runtime);
+    ASSERT_TRUE(on_added.wait_started());
+    // The core worker goes idle first, the added one after it.
+    std::thread::id core = on_core.finish();
+    std::thread::id added = on_added.finish();
+    ASSERT_NE(core, std::thread::id());
+    ASSERT_NE(added, core);
+    // Once the added worker has ended for idleness, the core worker, idle
+    // for longer, is still there and serves.
+    ASSERT_TRUE(wait_for_workers(runtime, 1));
+    HeldTask after;
+    after.spawn_on(runtime);
+    EXPECT_EQ(after.finish(), core);
   }
 }
 

@@ -2,7 +2,7 @@
 // gate, events to pages, and how the application ends.
 
 #include "../../../framework/src/core/app_state.hpp"
-#include "fake_platform.hpp"
+#include <casement/testing/fake_backend.hpp>
 #include "gate_manifest/generated_context.hpp"
 
 #include <casement/app.hpp>
@@ -133,7 +133,7 @@ TEST_F(Bridge, EveryCallIsAnsweredOnceWithTheRoutersWords) {
   });
   ASSERT_TRUE(status) << status.error().message;
   std::vector<std::string> expected = {
-      R"({"id":1,"ok":true,"value":"1.0.7"})",
+      R"({"id":1,"ok":true,"value":")" PRODUCT_VERSION R"("})",
       R"({"id":2,"ok":false,"value":"Command plugin:window|set_title not allowed by ACL"})",
       R"({"id":3,"ok":false,"value":"Command plugin:path|join not found"})",
       R"({"id":4,"ok":false,"value":"Command plugin:nothing|x not allowed by ACL"})",
@@ -141,7 +141,7 @@ TEST_F(Bridge, EveryCallIsAnsweredOnceWithTheRoutersWords) {
       R"({"id":6,"ok":true,"value":{"a":1}})",
       R"({"id":7,"ok":false,"value":"Command echo not allowed by ACL"})",
       R"({"id":8,"ok":false,"value":"Command echo not allowed by ACL"})",
-      R"({"id":9,"ok":true,"value":"1.0.7"})",
+      R"({"id":9,"ok":true,"value":")" PRODUCT_VERSION R"("})",
       R"({"id":null,"ok":false,"value":"malformed message: not JSON"})",
       R"({"id":11,"ok":false,"value":"malformed message: no command"})",
   };
@@ -177,7 +177,7 @@ TEST_F(Bridge, ACallerWhoseOriginIsNotItsAddressesIsRefused) {
   ASSERT_EQ(world->answers.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(world->answers[i], cases[i].admitted
-                                     ? R"({"id":1,"ok":true,"value":"1.0.7"})"
+                                     ? R"({"id":1,"ok":true,"value":")" PRODUCT_VERSION R"("})"
                                      : R"({"id":1,"ok":false,"value":"Command plugin:app|version not allowed by ACL"})")
         << cases[i].url << " from " << cases[i].origin;
   }

@@ -49,4 +49,20 @@ INSTANTIATE_TEST_SUITE_P(Paths, LocalOrigin,
                                          LocalCase{"missing_script", "/missing.js", "<index>", "text/html"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST(LocalOriginHeaders, TheManifestsHeadersThenItsPolicy) {
+  using Headers = casement::detail::Headers;
+  casement::Config config;
+  EXPECT_EQ(casement::detail::local_response_headers(config, false), Headers{});
+
+  config.headers = {{"X-Frame-Options", "DENY"}, {"Bad Name", "x"}, {"X-Split", "a\r\nSet-Cookie: s=1"}, {"", "x"}};
+  config.csp = "default-src 'self'";
+  EXPECT_EQ(casement::detail::local_response_headers(config, false),
+            (Headers{{"X-Frame-Options", "DENY"}, {"Content-Security-Policy", "default-src 'self'"}}));
+  // Development builds take the development policy where there is one.
+  EXPECT_EQ(casement::detail::local_response_headers(config, true).back().second, "default-src 'self'");
+  config.dev_csp = "default-src *";
+  EXPECT_EQ(casement::detail::local_response_headers(config, true).back().second, "default-src *");
+  EXPECT_EQ(casement::detail::local_response_headers(config, false).back().second, "default-src 'self'");
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 // the gate, other code finds it by type, and the end of a run waits for its
 // calls before its exit hook.
 
-#include "fake_platform.hpp"
+#include <casement/testing/fake_backend.hpp>
 
 #include <casement/app.hpp>
 #include <casement/command_table.hpp>
@@ -65,12 +65,7 @@ class WeatherPlugin final : public casement::Plugin {
     return {{"default", {"forecast", "radar", "slow"}}};
   }
 
-  bool handle(AppHandle&, CommandCall& call) override {
-    auto command = casement::find_command(table, call.name);
-    if (!command) return false;
-    (*command)(*this, call);
-    return true;
-  }
+  bool handle(AppHandle&, CommandCall& call) override { return casement::dispatch(table, *this, call); }
 
   void on_exit(AppHandle&) override { log_.add("weather exit"); }
 
@@ -150,6 +145,25 @@ class ForeignPlugin : public testing::Test {
   Log log;
   Latch latch;
 };
+
+// The table's one lookup: a name it holds with a handler is taken and run;
+// one named without a handler (grantable, not provided), an unknown one and
+// one in other case are not taken.
+TEST(CommandTable, DispatchTakesOnlyCommandsWithAHandler) {
+  using Handler = void (*)(std::vector<std::string>&, CommandCall&);
+  static constexpr std::array<casement::NamedCommand<Handler>, 2> table = {{
+      {"count", [](std::vector<std::string>& ran, CommandCall& call) { ran.push_back(call.name); }},
+      {"named_only", nullptr},
+  }};
+  std::vector<std::string> ran;
+  std::vector<bool> taken;
+  for (const char* name : {"count", "named_only", "missing", "COUNT", ""}) {
+    CommandCall call{name, {}, "main", {}, casement::Responder([](bool, nlohmann::ordered_json) {})};
+    taken.push_back(casement::dispatch(table, ran, call));
+  }
+  EXPECT_EQ(taken, (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(ran, std::vector<std::string>{"count"});
+}
 
 TEST_F(ForeignPlugin, ItsOwnSetsDecideWhatPagesMayCall) {
   auto status = run({"core:default", "weather:default", "weather:deny-radar"}, [&](AppHandle& app) {

@@ -244,13 +244,16 @@ TEST(StoreSave, ReplacesThePendingDelayedWrite) {
   TestApp test(fs);
   auto store = open_store(test);
   store->set("k", 1);
+  auto file_store = std::dynamic_pointer_cast<casement::store::FileStore>(store);
+  ASSERT_TRUE(file_store);
+  ASSERT_TRUE(file_store->write_pending());
   std::thread saver([&] { EXPECT_TRUE(store->save().ok()); });
   fs->wait_for_writes(1);
+  // The save's own write has started: the delayed one is gone already.
+  EXPECT_FALSE(file_store->write_pending());
   fs->open_gate();
   saver.join();
-  // Had the delayed write survived the save it would start within 100 ms;
-  // leave it ample time to show itself.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_FALSE(file_store->write_pending());
   EXPECT_EQ(fs->writes_started(), 1);
   EXPECT_EQ(json::parse(read_text(test.file("data.json"))), json({{"k", 1}}));
 }

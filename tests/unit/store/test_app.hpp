@@ -2,9 +2,8 @@
 // An application with the store plug-in and no event loop, its data folder in
 // a temporary folder, and a file system whose single calls can be made to fail.
 
-#include "../../../framework/src/core/app_state.hpp"
-
 #include <casement/app.hpp>
+#include <casement/testing/plugin_host.hpp>
 #include <store/file_system.hpp>
 #include <store/store.hpp>
 
@@ -17,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace store_test {
 
@@ -71,34 +71,38 @@ class FailingFileSystem : public casement::store::FileSystem {
 
 inline constexpr const char* identifier = "com.example.store-test";
 
+// The data folder is set before the plug-in starts.
+class DataHome {
+ public:
+  DataHome() { setenv("XDG_DATA_HOME", folder_.path().c_str(), 1); }
+  const std::string& path() const { return folder_.path(); }
+
+ private:
+  TempFolder folder_;
+};
+
 class TestApp {
  public:
   explicit TestApp(std::shared_ptr<casement::store::FileSystem> fs = nullptr)
-      : state_(make_state(std::move(fs))), app_(state_) {
-    setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
-    plugin().initialize(app_);
-  }
-  ~TestApp() { state_->plugins.clear(); }
+      : host_(casement::testing::context_with_identifier(identifier), store_plugin(std::move(fs))) {}
 
-  casement::AppHandle& app() { return app_; }
-  casement::Plugin& plugin() { return *state_->plugins.front(); }
+  casement::AppHandle& app() { return host_.app(); }
+  casement::Plugin& plugin() { return host_.plugin(); }
   std::string folder() const { return data_.path() + "/" + identifier; }
   std::string file(const std::string& name) const { return folder() + "/" + name; }
   const std::string& data_home() const { return data_.path(); }
   // The application exiting: every plug-in's exit hook.
-  void exit() { plugin().on_exit(app_); }
+  void exit() { host_.exit(); }
 
  private:
-  static std::shared_ptr<casement::detail::AppState> make_state(std::shared_ptr<casement::store::FileSystem> fs) {
-    auto state = std::make_shared<casement::detail::AppState>();
-    state->context.config.identifier = identifier;
-    state->plugins.push_back(casement::store::Builder().file_system(std::move(fs)).build());
-    return state;
+  static std::vector<std::unique_ptr<casement::Plugin>> store_plugin(std::shared_ptr<casement::store::FileSystem> fs) {
+    std::vector<std::unique_ptr<casement::Plugin>> plugins;
+    plugins.push_back(casement::store::Builder().file_system(std::move(fs)).build());
+    return plugins;
   }
 
-  TempFolder data_;
-  std::shared_ptr<casement::detail::AppState> state_;
-  casement::AppHandle app_;
+  DataHome data_;
+  casement::testing::PluginHost host_;
 };
 
 inline std::string read_text(const std::string& path) {

@@ -74,11 +74,12 @@ void read_security(Fields security, Config& config) {
   config.dev_csp = security.text_or_null("dev_csp");
   config.capability_refs = security.texts("capabilities", described("a capability identifier", checks::check_name));
   config.headers = security.text_map("headers");
-  config.pattern = security.optional_text("pattern", "direct", [](std::string_view text) -> Result<void> {
+  (void)security.optional_text("pattern", "direct", [](std::string_view text) -> Result<void> {
     if (text != "direct") return make_error("is not a supported pattern (only \"direct\" is)");
     return {};
   });
-  config.local_file_protocol = security.flag("local_file_protocol", false);
+  // Local pages come from the compiled-in assets only, never from files.
+  if (security.flag("local_file_protocol", false)) security.fail("local_file_protocol", "is not supported (only false is)");
   security.refuse_unknown_keys();
 }
 

@@ -7,6 +7,7 @@
 #include "web/web_context.hpp"
 
 #include <casement/downloads.hpp>
+#include <casement/home_folder.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,7 +62,7 @@ Center& center() {
 
 std::string current_download_folder() {
   const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  return download_folder(xdg ? xdg : "", g_get_home_dir());
+  return download_folder(xdg ? xdg : "", home_folder());
 }
 
 std::string file_uri(const std::string& path) {

@@ -27,8 +27,8 @@ struct DownloadSettings {
   std::string desktop_id;  // the desktop entry whose launcher shows progress
 };
 
-// Starts handling the default web context's downloads; once, on the loop
-// thread, before any web view exists.
+// Starts handling the downloads of the application's web context; once, on
+// the loop thread, before any web view exists.
 void handle_downloads(DownloadSettings settings);
 
 // Lets `view` save the downloads of its pages on `hosts` ("example.com",

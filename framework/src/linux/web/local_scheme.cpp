@@ -12,8 +12,9 @@ namespace casement::linux_backend {
 
 namespace {
 
-// The assets of the run under way; loop thread only.
+// The assets of the run under way and its headers; loop thread only.
 const AssetTable* current_assets = nullptr;
+detail::Headers current_headers;
 
 void fail(WebKitURISchemeRequest* request, const char* message) {
   glib::Error error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message));
@@ -40,8 +41,17 @@ void answer(WebKitURISchemeRequest* request, gpointer) {
   glib::Bytes bytes(g_bytes_new_with_free_func(body->data(), body->size(),
                                                [](gpointer text) { delete static_cast<std::string*>(text); }, body));
   auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get())),
-                                   response->mime_type.c_str());
+  auto size = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+  if (current_headers.empty()) {
+    webkit_uri_scheme_request_finish(request, stream.get(), size, response->mime_type.c_str());
+    return;
+  }
+  auto answer = GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_content_type(answer.get(), response->mime_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : current_headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
 void register_with_engine() {
@@ -57,11 +67,15 @@ void register_with_engine() {
 
 }  // namespace
 
-LocalScheme::LocalScheme(const AssetTable& assets) {
+LocalScheme::LocalScheme(const AssetTable& assets, detail::Headers headers) {
   register_with_engine();
   current_assets = &assets;
+  current_headers = std::move(headers);
 }
 
-LocalScheme::~LocalScheme() { current_assets = nullptr; }
+LocalScheme::~LocalScheme() {
+  current_assets = nullptr;
+  current_headers.clear();
+}
 
 }  // namespace casement::linux_backend

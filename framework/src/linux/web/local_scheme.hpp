@@ -21,7 +21,8 @@ using detail::local_url;
 // when none is.
 class LocalScheme {
  public:
-  explicit LocalScheme(const AssetTable& assets);
+  // Every response carries `headers` (see detail::local_response_headers).
+  LocalScheme(const AssetTable& assets, detail::Headers headers);
   ~LocalScheme();
   LocalScheme(const LocalScheme&) = delete;
   LocalScheme& operator=(const LocalScheme&) = delete;

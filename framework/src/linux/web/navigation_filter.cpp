@@ -1,5 +1,6 @@
 #include "web/navigation_filter.hpp"
 
+#include <casement/url/host_pattern.hpp>
 #include <nlohmann/json.hpp>
 
 namespace casement::linux_backend {
@@ -24,11 +25,11 @@ std::string pattern_regex(std::string_view scheme, std::string_view pattern, std
   std::string regex = "^";
   regex += scheme;
   regex += "://";
-  if (pattern.starts_with("*.")) {
+  if (auto parsed = url::parse_host_pattern(pattern); parsed.subdomains) {
     // A label run before the host: no "/", "@", "?", "#" or ":" in it, so
     // neither a user name nor a path can pass for a subdomain.
     regex += "[^/@?#:]+\\.";
-    pattern.remove_prefix(2);
+    pattern = parsed.host;
   }
   regex += escape(pattern);
   regex += port_part;

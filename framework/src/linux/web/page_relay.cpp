@@ -1,12 +1,10 @@
 #include "web/page_relay.hpp"
 
+#include "core/relay_message.hpp"
 #include "page_relay_script.hpp"  // generated from page_relay.js
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
-#include <optional>
-#include <string_view>
 #include <utility>
 
 namespace casement::linux_backend {
@@ -14,54 +12,6 @@ namespace {
 
 constexpr const char* world = "casement";
 constexpr const char* channel = "casement";
-
-// A message of the relay (see page_relay.js): the document's origin, its
-// address, the number of calls and their texts, each part on a line of its
-// own; a single call's text may hold line feeds.
-struct RelayMessage {
-  std::string origin;
-  std::string url;
-  std::vector<std::string> calls;
-};
-
-std::optional<std::string_view> next_line(std::string_view text, std::size_t& at) {
-  std::size_t end = text.find('\n', at);
-  if (end == std::string_view::npos) return std::nullopt;
-  std::string_view line = text.substr(at, end - at);
-  at = end + 1;
-  return line;
-}
-
-std::optional<RelayMessage> split_message(std::string_view text) {
-  std::size_t at = 0;
-  auto origin = next_line(text, at);
-  auto url = next_line(text, at);
-  auto count_text = next_line(text, at);
-  if (!origin || !url || !count_text) return std::nullopt;
-  std::size_t count = 0;
-  auto [end, failed] = std::from_chars(count_text->data(), count_text->data() + count_text->size(), count);
-  if (failed != std::errc{} || end != count_text->data() + count_text->size() || count == 0) return std::nullopt;
-
-  RelayMessage message{std::string(*origin), std::string(*url), {}};
-  std::string_view rest = text.substr(at);
-  if (count == 1) {
-    message.calls.emplace_back(rest);
-    return message;
-  }
-  message.calls.reserve(count);
-  for (std::size_t from = 0; message.calls.size() + 1 < count;) {
-    std::size_t line_end = rest.find('\n', from);
-    if (line_end == std::string_view::npos) return std::nullopt;
-    message.calls.emplace_back(rest.substr(from, line_end - from));
-    from = line_end + 1;
-    if (message.calls.size() + 1 == count) {
-      std::string_view last = rest.substr(from);
-      if (last.find('\n') != std::string_view::npos) return std::nullopt;
-      message.calls.emplace_back(last);
-    }
-  }
-  return message;
-}
 
 }  // namespace
 
@@ -133,7 +83,7 @@ void PageRelay::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
 // Every call of the message goes to the router; the answers given meanwhile
 // go back on its reply, with those that were ready before.
 void PageRelay::hand_on(const std::string& text, HeldReply held) {
-  auto message = split_message(text);
+  auto message = detail::read_relay_message(text);
   if (!message) {
     webkit_script_message_reply_return_error_message(held.reply.get(), "malformed message: not a relay message");
     return;
@@ -189,14 +139,8 @@ void PageRelay::answer(std::uint64_t document, std::string text) {
   }
 }
 
-// The reply: whether answers are still owed, then the answers, one a line
-// (an answer's JSON text holds no line feed).
 void PageRelay::give(HeldReply held, const std::vector<std::string>& answers) const {
-  std::string text = owed_ > 0 ? "1" : "0";
-  for (const auto& answer : answers) {
-    text += '\n';
-    text += answer;
-  }
+  std::string text = detail::relay_reply(owed_ > 0, answers);
   auto value = GRef<JSCValue>::adopt(jsc_value_new_string(held.context.get(), text.c_str()));
   webkit_script_message_reply_return_value(held.reply.get(), value.get());
 }

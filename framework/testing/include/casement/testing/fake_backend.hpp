@@ -1,9 +1,10 @@
 #pragma once
-// A platform back end for tests of the core: a loop on the calling thread,
-// windows that record what they are asked to do, and a way to play a page's
-// bridge messages into a window.
+// A platform back end for tests of the framework, its plug-ins and the
+// applications on it: a loop on the calling thread, windows that record what
+// they are asked to do, and a way to play a page's bridge messages into a
+// window. It implements the core's seam, which its users therefore see.
 
-#include "../../../framework/src/core/platform.hpp"
+#include "core/platform.hpp"
 
 #include <casement/app.hpp>
 

@@ -1,0 +1,33 @@
+#pragma once
+// The framing between the page relay (the isolated world's script) and the
+// back end that carries its messages, decided without the engine.
+//
+// A message is the document's origin, a line feed, its address, a line feed,
+// the number of calls (at least 1), a line feed, and the calls' texts, one a
+// line; the only call of a message may hold line feeds of its own. The empty
+// message asks for answers owed. A reply is "1" while answers are still owed
+// or "0", then each answer on a line of its own (an answer's JSON text holds
+// no line feed).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace casement::detail {
+
+struct RelayMessage {
+  std::string origin;
+  std::string url;
+  std::vector<std::string> calls;
+
+  friend bool operator==(const RelayMessage&, const RelayMessage&) = default;
+};
+
+// None for text that is not such a message: a part missing, a count that is
+// not a plain decimal number of at least 1, or calls other than counted.
+std::optional<RelayMessage> read_relay_message(std::string_view text);
+
+std::string relay_reply(bool still_owed, const std::vector<std::string>& answers);
+
+}  // namespace casement::detail
