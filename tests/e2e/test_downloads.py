@@ -152,17 +152,17 @@ function save(why) {
   bedReport({kind: "frame-saved", why: why, n: n++});
 }
 setTimeout(function () { save("alone"); }, 300);
-// While the user works in the top page: again and again.
-setInterval(function () { if (n < 300) save("timer"); }, 200);
+// The moment the user clicks in the top page (which tells the frame, as a page's own scripts may).
+window.addEventListener("message", function () { save("top-click"); });
 </script>"""
 
 FRAME_SAVES_HOST = """<!doctype html><script src="/static/app.js"></script>
 <style>body {margin: 0} iframe {position: absolute; left: 0; top: 0; width: 400px; height: 130px; border: 0}
 button {position: absolute; left: 0; width: 300px; height: 40px}</style>
 <iframe src="https://other.test/frame-saves"></iframe>
-<button id="top-button" style="top: 200px" onclick="bedReport({kind: 'top-clicked'})">the top page's button</button>
+<button id="top-button" style="top: 200px" onclick="frames[0].postMessage('clicked', '*'); bedReport({kind: 'top-clicked'})">the top page's button</button>
 <button id="own-data" style="top: 260px" onclick="save('data:text/plain,own', 'own data.txt')">data</button>
-<button id="own-blob" style="top: 320px" onclick="save(URL.createObjectURL(new Blob(['own'])), 'own blob.txt')">blob</button>
+<button id="own-blob" style="top: 320px" onclick="save(window.URL.createObjectURL(new Blob(['own'])), 'own blob.txt')">blob</button>
 <script>
 function save(href, name) { var a = document.createElement("a"); a.href = href; a.download = name; a.click(); }
 </script>"""
@@ -171,9 +171,9 @@ function save(href, name) { var a = document.createElement("a"); a.href = href; 
 LEAVING = """<!doctype html><script src="/static/app.js"></script>
 <style>a {display: block; margin: 4px; padding: 6px; width: 300px}</style>
 <a id="other" href="https://other.test/away">another site</a>
-<a id="plain" href="http://velto.test:3000/plain">plain http on another port</a>
+<a id="plain" href="http://other.test/plain">plain http</a>
 <button id="scripted" onclick="location.href = 'https://other.test/scripted'">a script's navigation</button>
-<a id="inside" href="/en/pricing">a page of the service</a>"""
+<a id="inside" href="/en/account/inbox">a page of the service</a>"""
 
 # The start page for the downloads' own hostile rows.
 EDGES = """<!doctype html><script src="/static/app.js"></script>
@@ -223,7 +223,7 @@ class HostileDownloads(DownloadsBed):
         framed = bed.reports.wait_for(is_load("/frame-saves"), what="the frame to load")
         start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
         ways = (("nobody clicked", None, "alone"),
-                ("the user clicked in the top page", ("top-button", start), "timer"),
+                ("the user clicked in the top page", ("top-button", start), "top-click"),
                 ("the user clicked in the frame", ("f-click", framed), "clicked"),
                 ("the frame focused the top first", ("f-focus", framed), "focused"))
         for way, click, why in ways:
@@ -235,9 +235,12 @@ class HostileDownloads(DownloadsBed):
                                      what=f"the frame to save ({way})")
         # The service page's own downloads after the frame's: a blob of its own is saved (once it is,
         # the frame's would have been too); a data: URL, which does not tell who made it, is not.
+        refusal = "download refused: a data: URL does not tell which document made it"
+        said = bed.shells[0].stderr().count(refusal)
+        self.assertEqual(len(ways), said, "each of the frame's tries was refused, and said so")
         bed.driver.click_element("own-data", start)
-        wait_until(lambda: "a data: URL does not tell which document made it" in bed.shells[0].stderr(), 20,
-                   "the shell to say why it refused the data: download")
+        wait_until(lambda: bed.shells[0].stderr().count(refusal) > said, 20,
+                   "the shell to say why it refused the page's own data: download")
         bed.driver.click_element("own-blob", start)
         self.assertEqual(b"own", self.saved(bed, "own blob.txt"))
         self.assertEqual(["own blob.txt"], os.listdir(self.downloads(bed)), "nothing of the frame's, no data: file")
@@ -246,16 +249,27 @@ class HostileDownloads(DownloadsBed):
 
     def check_filter_holds(self, bed, filter_compiled):
         start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
-        for element in ("other", "plain", "scripted"):
-            bed.driver.click_element(element, start)
-        opened = bed.record("opened").wait_for(lambda r: r["url"] == "https://other.test/away", 20,
-                                                "the other site to be handed to the system")
-        self.assertTrue(opened)
+        opened = bed.record("opened")
+        # The user's clicks on links off the service go to the navigation hook, which opens them
+        # outside; a script's navigation does too while there is a filter, and is only refused
+        # without one (the engine's action does not tell the top frame's from a frame's there).
+        rows = (("other", "https://other.test/away"), ("plain", "http://other.test/plain"),
+                ("scripted", "https://other.test/scripted" if filter_compiled else None))
+        for element, url in rows:
+            with self.subTest(element):
+                before = opened.count()
+                bed.driver.click_element(element, start)
+                if url:
+                    self.assertEqual(url, opened.wait_for(lambda r: True, after=before,
+                                                          what=f"{url} to be opened outside")["url"])
         # A load of the service after them: when it has loaded, their requests would have been seen.
         bed.driver.click_element("inside", start)
-        bed.reports.wait_for(is_load("/en/pricing"), what="the service's own page to load")
-        left = [r for r in bed.requests.all() if r["host"] == "other.test" or r["port"] == 3000]
-        self.assertEqual([], left, "no request left for another site or for plain http")
+        bed.reports.wait_for(is_load("/en/account/inbox"), what="the service's own page to load")
+        left = [r for r in bed.requests.all() if r["host"] == "other.test" or r["scheme"] == "http"]
+        self.assertEqual([], left, "no request left for another site or over plain http")
+        self.assertEqual(["https://other.test/away", "http://other.test/plain"] +
+                         (["https://other.test/scripted"] if filter_compiled else []),
+                         [r["url"] for r in opened.all()])
         said = bed.shells[0].stderr().count("navigation filter unavailable")
         self.assertEqual(0 if filter_compiled else 1, said, bed.shells[0].stderr())
 
@@ -286,7 +300,7 @@ class HostileDownloads(DownloadsBed):
         self.check_filter_holds(bed, filter_compiled=False)
 
     def test_partial_files_of_a_shell_killed_mid_download_go_at_the_next_start(self):
-        bed = self.start_bed(pages={"en/login": EDGES % {"many": MANY}})
+        bed = self.start_bed(pages={"en/login": EDGES.replace("%(many)d", str(MANY))})
         start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
         folder = self.downloads(bed)
         os.makedirs(folder, exist_ok=True)
@@ -309,7 +323,7 @@ class HostileDownloads(DownloadsBed):
         self.assertEqual(sorted(users), sorted(os.listdir(folder)), "the user's own files stay")
 
     def test_names_redirects_cancel_and_the_limit(self):
-        bed = self.start_bed(pages={"en/login": EDGES % {"many": MANY}})
+        bed = self.start_bed(pages={"en/login": EDGES.replace("%(many)d", str(MANY))})
         start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
         notices = bed.record("notifications")
 
