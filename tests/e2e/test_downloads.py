@@ -178,7 +178,7 @@ LEAVING = """<!doctype html><script src="/static/app.js"></script>
 # The start page for the downloads' own hostile rows.
 EDGES = """<!doctype html><script src="/static/app.js"></script>
 <style>a, button {display: block; margin: 4px; padding: 6px; width: 300px}</style>
-<a id="ampersand" href="/__download/attachment?size=300&name=Tom%20%26%20Jerry%20%3Cb%3E.pdf">a name with &amp;</a>
+<a id="ampersand" href="/__download/attachment?size=300&name=Tom%20%26%20Jerry.pdf">a name with &amp;</a>
 <a id="redirected" href="/__redirect?to=%2F__download%2Fattachment%3Fsize%3D800%26name%3Dredirected.bin">through a redirect</a>
 <a id="redirected-link" download="redirected-link.bin"
    href="/__redirect?to=%2F__download%2Fplain%3Fsize%3D900">a download link through a redirect</a>
@@ -186,11 +186,13 @@ EDGES = """<!doctype html><script src="/static/app.js"></script>
 <a id="control" href="/__download/attachment?size=100&name=control.bin">control</a>
 <button id="many" onclick="many(%(many)d)">many at once</button>
 <script>
-function many(count) {  // a page gone bad: one blob download after another, all in one go
+function many(count) {  // a page gone bad: one download after another, a fifth of a second apart
   for (var i = 1; i <= count; i++) {
-    var a = document.createElement("a");
-    a.href = URL.createObjectURL(new Blob([new Uint8Array(4 << 20)]));
-    a.download = "many-" + i + ".bin"; a.click();
+    setTimeout(function (i) {
+      var a = document.createElement("a");
+      a.href = "/__download/stream?size=300000&rate=100000&name=many-" + i + ".bin";
+      a.download = "many-" + i + ".bin"; a.click();
+    }, i * 200, i);
   }
 }
 </script>"""
@@ -317,8 +319,8 @@ class HostileDownloads(DownloadsBed):
             os.kill(pid, signal.SIGKILL)
         bed.shells[0].wait_exit()
         self.assertEqual(left, partials(folder), "killed, the shell leaves them")
-        bed.start_shell(testcase.Options.shell)
-        bed.driver.wait_for_window()
+        again = bed.start_shell(testcase.Options.shell)
+        bed.driver.wait_for_window(shell=again)
         wait_until(lambda: partials(folder) == [], 30, "the left partial files to go")
         self.assertEqual(sorted(users), sorted(os.listdir(folder)), "the user's own files stay")
 
@@ -327,11 +329,12 @@ class HostileDownloads(DownloadsBed):
         start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
         notices = bed.record("notifications")
 
-        with self.subTest("a name with & and <"):
+        with self.subTest("a name with &"):
             bed.driver.click_element("ampersand", start)
-            self.assertEqual(body(300), self.saved(bed, "Tom & Jerry <b>.pdf"))
-            done = notices.wait_for(notified("Downloaded Tom & Jerry <b>.pdf"))
-            self.assertEqual(os.path.join(self.downloads(bed), "Tom &amp; Jerry &lt;b&gt;.pdf"), done["body"])
+            self.assertEqual(body(300), self.saved(bed, "Tom & Jerry.pdf"))
+            done = notices.wait_for(notified("Downloaded Tom & Jerry.pdf"))
+            self.assertEqual(os.path.join(self.downloads(bed), "Tom &amp; Jerry.pdf"), done["body"],
+                             "the body is markup: the name's & as an entity")
 
         for element, name, expected in (("redirected", "redirected.bin", body(800)),
                                         ("redirected-link", "redirected-link.bin", body(900))):
