@@ -186,13 +186,15 @@ EDGES = """<!doctype html><script src="/static/app.js"></script>
 <a id="control" href="/__download/attachment?size=100&name=control.bin">control</a>
 <button id="many" onclick="many(%(many)d)">many at once</button>
 <script>
-function many(count) {  // a page gone bad: one download after another, a fifth of a second apart
+// A page gone bad: one long download after another, from the service's hosts and ports (the engine
+// keeps at most six connections to each), a third of a second apart.
+var origins = ["https://velto.test", "https://mail.velto.test", "https://velto.test:444",
+               "https://mail.velto.test:444"];
+function many(count) {
   for (var i = 1; i <= count; i++) {
     setTimeout(function (i) {
-      var a = document.createElement("a");
-      a.href = "/__download/stream?size=300000&rate=100000&name=many-" + i + ".bin";
-      a.download = "many-" + i + ".bin"; a.click();
-    }, i * 200, i);
+      location.href = origins[i % 4] + "/__download/stream?size=3000000&rate=100000&name=many-" + i + ".bin";
+    }, i * 300, i);
   }
 }
 </script>"""
@@ -363,11 +365,12 @@ class HostileDownloads(DownloadsBed):
 
             def ended():
                 told = [r for r in notices.all(lambda r: r["event"] == "notify")
-                        if any(r["summary"].endswith(" " + n) for n in names)]
+                        if r["summary"] in ["Downloaded " + n for n in names] +
+                        ["Could not download " + n for n in names]]
                 return told if len(told) == MANY else None
-            told = wait_until(ended, 60, "every download to be saved or refused")
+            told = wait_until(ended, 120, "every download to be saved or refused")
             refused = [r for r in told if r["summary"].startswith("Could not download")]
-            self.assertTrue(refused, "some were refused")
+            self.assertEqual(MANY - MOST_RUNNING, len(refused), "those beyond the limit were refused")
             for r in refused:
                 self.assertEqual(f"too many downloads at once: at most {MOST_RUNNING} run together", r["body"])
             saved = [n for n in os.listdir(self.downloads(bed)) if n.startswith("many-")]
