@@ -177,22 +177,32 @@ class Navigation(BedTestCase):
         opened_outside = bed.record("opened")
         opened_outside.wait_for(opened(target))
         folder = os.path.join(bed.env["XDG_CACHE_HOME"], "com.velto.desktop", "navigation-filter")
-        [kept] = os.listdir(folder)
+        # The compiled list, and beside it the rules it was made from.
+        [kept] = [name for name in os.listdir(folder) if name.startswith("ContentRuleList-")]
+        rules = [name for name in os.listdir(folder) if name.endswith(".rules")]
+        self.assertEqual([kept.removeprefix("ContentRuleList-") + ".rules"], rules)
         kept = os.path.join(folder, kept)
         stale = os.path.join(folder, "ContentRuleList-top-frame-navigation-0000000000000000")
 
-        for damage in ("none", "damaged", "none"):
+        for damage in ("none", "damaged", "made from other rules", "none"):
             bed.driver.send_signal(signal.SIGTERM, bed.shells[-1])
             self.assertEqual(0, bed.shells[-1].wait_exit())
             if damage == "damaged":
                 shutil.copyfile(kept, stale)
                 with open(kept, "r+b") as f:
                     f.write(b"\0" * 64)
+            if damage == "made from other rules":  # same file name, other rules: compiled again
+                with open(os.path.join(folder, rules[0]), "w") as f:
+                    f.write("[]")
+                os.utime(kept, (0, 0))
             before = opened_outside.count()
             bed.start_shell(testcase.Options.shell)
             opened_outside.wait_for(opened(target), after=before, what=f"{target} opened outside ({damage})")
             self.assertEqual(0, bed.requests.count(to_host("other.test")))
-        self.assertEqual([os.path.basename(kept)], os.listdir(folder), "the damaged list made again, the stale one gone")
+            if damage == "made from other rules":
+                self.assertNotEqual(0, os.stat(kept).st_mtime, "the list was compiled again")
+        self.assertEqual(sorted([os.path.basename(kept)] + rules), sorted(os.listdir(folder)),
+                         "the damaged list made again, the stale one gone")
 
 
 if __name__ == "__main__":

@@ -31,6 +31,18 @@ std::string numbered_name(std::string_view name, unsigned n);
 // path, else the home folder's "Downloads"; empty when there is neither.
 std::string download_folder(std::string_view xdg_download_folder, std::string_view home);
 
+// XDG_DOWNLOAD_DIR as the text of a user-dirs file sets it, with "$HOME"
+// replaced by `home`. Nothing when the file does not set it, sets it to the
+// home folder itself (the folder is turned off) or to a relative path.
+std::optional<std::string> download_dir_setting(std::string_view user_dirs, std::string_view home);
+
+// The user's Downloads folder, the one answer for every part that saves
+// there or shows what is there: XDG_DOWNLOAD_DIR from the user-dirs file
+// ($XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/user-dirs.dirs; read only
+// when it is a regular file of sane size), else ~/Downloads. Empty when HOME
+// is not an absolute path. Reads the disk on every call.
+std::string user_download_folder();
+
 // Whether `host` is one of `hosts`: "example.com" matches that host,
 // "*.example.com" its subdomains at any depth.
 bool host_in(std::string_view host, const std::vector<std::string>& hosts);

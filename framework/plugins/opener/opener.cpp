@@ -8,6 +8,7 @@
 #include <casement/app.hpp>
 #include <casement/args.hpp>
 #include <casement/command_table.hpp>
+#include <casement/downloads.hpp>
 #include <casement/url/percent_encode.hpp>
 
 #include <array>
@@ -61,7 +62,7 @@ void reveal(AppHandle& app, CommandCall& call) {
   auto busy = revealing();
   if (busy->exchange(true)) return call.responder.reject("reveal_item_in_dir: another item is still being revealed");
   std::thread([weak = app.downgrade(), busy, item = std::move(path).value(), responder = call.responder]() mutable {
-    auto folder = folder_to_reveal(item, downloads_folder());
+    auto folder = folder_to_reveal(item, downloads::user_download_folder());
     busy->store(false);
     if (!folder) return responder.reject(folder.error().message);
     auto alive = weak.lock();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <string>
 
 namespace casement::downloads {
@@ -135,6 +137,37 @@ TEST(CombinedProgress, AddsTheDownloadsThatKnowTheirLength) {
   EXPECT_DOUBLE_EQ(0.5, combined_progress({{100, 100}, {0, 100}, {70, 0}}).value());
   EXPECT_DOUBLE_EQ(1.0, combined_progress({{150, 100}}).value());
 }
+
+struct SettingCase {
+  const char* name;
+  std::string user_dirs;
+  std::optional<std::string> folder;
+};
+
+void PrintTo(const SettingCase& row, std::ostream* out) { *out << row.name; }
+
+class DownloadDirSetting : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(DownloadDirSetting, ReadsTheUserDirsFile) {
+  EXPECT_EQ(download_dir_setting(GetParam().user_dirs, "/home/ada"), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DownloadDirSetting,
+    ::testing::Values(
+        SettingCase{"under_home", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Ladda ner\"\n",
+                    "/home/ada/Ladda ner"},
+        SettingCase{"absolute", "XDG_DOWNLOAD_DIR=\"/data/dl\"", "/data/dl"},
+        SettingCase{"escaped_quote", "XDG_DOWNLOAD_DIR=\"$HOME/a\\\"b\"", "/home/ada/a\"b"},
+        SettingCase{"last_one_counts", "XDG_DOWNLOAD_DIR=\"/one\"\nXDG_DOWNLOAD_DIR=\"/two\"", "/two"},
+        SettingCase{"turned_off_is_home", "XDG_DOWNLOAD_DIR=\"$HOME/\"", std::nullopt},
+        SettingCase{"home_alone", "XDG_DOWNLOAD_DIR=\"$HOME\"", std::nullopt},
+        SettingCase{"home_prefix_of_a_variable", "XDG_DOWNLOAD_DIR=\"$HOMEX/dl\"", std::nullopt},
+        SettingCase{"relative", "XDG_DOWNLOAD_DIR=\"dl\"", std::nullopt},
+        SettingCase{"unquoted", "XDG_DOWNLOAD_DIR=$HOME/dl", std::nullopt},
+        SettingCase{"commented_out", "#XDG_DOWNLOAD_DIR=\"/dl\"", std::nullopt},
+        SettingCase{"none", "", std::nullopt}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace casement::downloads

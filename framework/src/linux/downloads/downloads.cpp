@@ -1,20 +1,21 @@
 #include "downloads/downloads.hpp"
 
+#include "core/extras/download_files.hpp"
+#include "core/extras/download_texts.hpp"
 #include "desktop/activity.hpp"
 #include "desktop/desktop_notices.hpp"
-#include "gobject.hpp"
 #include "desktop/launcher_entry.hpp"
+#include "downloads/system_download_files.hpp"
+#include "gobject.hpp"
 #include "web/web_context.hpp"
 
 #include <casement/downloads.hpp>
-#include <casement/home_folder.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -29,28 +30,28 @@ using namespace casement::downloads;
 // A download shows its progress once it has run this long.
 constexpr gint64 progress_after_us = 2 * G_USEC_PER_SEC;
 constexpr guint progress_interval_ms = 500;
-// Candidates tried for a free name before the download counts as failed.
-constexpr unsigned most_numbered_names = 10000;
+// Downloads that run at once. Saving attachments one by one never comes
+// near; a page that starts more is refused the rest, with a notice each.
+constexpr std::size_t most_running_downloads = 20;
 
 struct Job {
   GRef<WebKitDownload> download;
+  unsigned id = 0;     // names the job in its notice's action
   std::string name;    // the safe name asked for
   std::string folder;  // where it goes
   std::string temporary;
+  int hold = -1;  // keeps `temporary` marked as a running download's
   gint64 started_us = 0;
+  bool progress_told = false;
   bool failed = false;
-  std::string failure;
-  // For a data: URL, which carries no origin: whether the top document's
-  // focus was inside a frame when it started (none: not known yet), and
-  // whether the transfer ended before that was known.
-  std::optional<bool> from_frame;
-  bool ended = false;
+  detail::Failure failure;
 };
 
 struct Center {
   DownloadSettings settings;
   std::map<WebKitWebView*, std::vector<std::string>> claims;
   std::map<WebKitDownload*, std::unique_ptr<Job>> jobs;
+  unsigned last_id = 0;
   guint progress_timer = 0;
   bool progress_shown = false;
 };
@@ -58,11 +59,6 @@ struct Center {
 Center& center() {
   static Center state;
   return state;
-}
-
-std::string current_download_folder() {
-  const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  return download_folder(xdg ? xdg : "", home_folder());
 }
 
 std::string file_uri(const std::string& path) {
@@ -84,11 +80,14 @@ void open_with_system(const std::string& path) {
       nullptr);
 }
 
+// -- notices -------------------------------------------------------------------
+
 void notify_finished(const std::string& folder, const std::string& name) {
   std::string path = folder + "/" + name;
+  auto text = detail::finished_notice(name, path);
   show_notice({center().settings.app_name,
-               "Downloaded " + name,
-               path,
+               text.summary,
+               text.body,
                {{"open-file", "Open"}, {"show-in-folder", "Show in Folder"}},
                [path, folder](const std::string& key) {
                  if (key == "open-file") open_with_system(path);
@@ -96,43 +95,39 @@ void notify_finished(const std::string& folder, const std::string& name) {
                }});
 }
 
-void notify_failed(const std::string& name, const std::string& reason) {
-  show_notice({center().settings.app_name, "Could not download " + name, reason, {}, {}});
-}
-
-// Moves the complete file to the first free numbered name; never over an
-// existing file, whoever made it meanwhile.
-std::optional<std::string> settle(const Job& job, std::string& failure) {
-  for (unsigned n = 0; n < most_numbered_names; ++n) {
-    std::string name = numbered_name(job.name, n);
-    std::string path = job.folder + "/" + name;
-    if (renameat2(AT_FDCWD, job.temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return name;
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) {
-      failure = std::strerror(errno);
-      return std::nullopt;
-    }
-    // A file system without the exclusive rename: a hard link cannot
-    // replace either.
-    if (link(job.temporary.c_str(), path.c_str()) == 0) {
-      unlink(job.temporary.c_str());
-      return name;
-    }
-    if (errno == EEXIST) continue;
-    failure = std::strerror(errno);
-    return std::nullopt;
+void notify_failed(const std::string& name, const detail::Failure& failure) {
+  if (auto text = detail::failed_notice(name, failure)) {
+    show_notice({center().settings.app_name, text->summary, text->body, {}, {}});
   }
-  failure = "no free file name";
-  return std::nullopt;
 }
 
-// -- progress -------------------------------------------------------------------
+Job* job_with_id(unsigned id) {
+  for (auto& [download, job] : center().jobs) {
+    if (job->id == id) return job.get();
+  }
+  return nullptr;
+}
+
+// Once a download has run for a while: a notice of its own, whose "Cancel"
+// stops it; nothing more is said of a cancelled download.
+void notify_progress(Job& job) {
+  job.progress_told = true;
+  auto text = detail::progress_notice(job.name.empty() ? std::string(plain_name) : job.name);
+  show_notice({center().settings.app_name, text.summary, text.body, {{"cancel", "Cancel"}},
+               [id = job.id](const std::string& key) {
+                 Job* running = key == "cancel" ? job_with_id(id) : nullptr;
+                 if (running) webkit_download_cancel(running->download.get());
+               }});
+}
+
+// -- progress ------------------------------------------------------------------
 
 std::vector<Transfer> long_transfers() {
   std::vector<Transfer> transfers;
   gint64 now = g_get_monotonic_time();
   for (const auto& [download, job] : center().jobs) {
-    if (job->failed || now - job->started_us < progress_after_us) continue;
+    if (job->failed || job->temporary.empty() || now - job->started_us < progress_after_us) continue;
+    if (!job->progress_told) notify_progress(*job);
     WebKitURIResponse* response = webkit_download_get_response(download);
     transfers.push_back({webkit_download_get_received_data_length(download),
                          response ? webkit_uri_response_get_content_length(response) : 0});
@@ -153,10 +148,7 @@ void show_progress() {
   }
   auto progress = combined_progress(transfers);
   update_launcher_progress(state.settings.desktop_id, progress.value_or(0.0));
-  std::string count = transfers.size() == 1 ? "1 download" : std::to_string(transfers.size()) + " downloads";
-  set_activity_text(progress ? "Downloading " + count + ": " +
-                                   std::to_string(static_cast<int>(std::floor(*progress * 100))) + "%"
-                             : "Downloading " + count);
+  set_activity_text(detail::progress_line(transfers.size(), progress));
   state.progress_shown = true;
 }
 
@@ -173,39 +165,56 @@ void watch_progress() {
   if (state.progress_timer == 0) state.progress_timer = g_timeout_add(progress_interval_ms, on_progress_tick, nullptr);
 }
 
-// -- one download -----------------------------------------------------------------
+// -- one download ----------------------------------------------------------------
 
 Job* job_of(WebKitDownload* download) {
   auto found = center().jobs.find(download);
   return found == center().jobs.end() ? nullptr : found->second.get();
 }
 
+void let_go(Job& job) {
+  if (job.hold >= 0) close(job.hold);
+  job.hold = -1;
+}
+
 void remove_temporary(Job& job) {
+  let_go(job);
   if (job.temporary.empty()) return;
   unlink(job.temporary.c_str());
   job.temporary.clear();
+}
+
+void refuse(WebKitDownload* download, Job& job, std::string reason) {
+  job.failure = {std::move(reason), true, false};
+  webkit_download_cancel(download);
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
   Job* job = job_of(download);
   if (!job) return FALSE;
   job->name = safe_file_name(suggested ? suggested : "");
-  job->folder = current_download_folder();
-  if (job->folder.empty() || g_mkdir_with_parents(job->folder.c_str(), 0755) != 0) {
-    job->failure = job->folder.empty() ? "no download folder" : "cannot make the download folder " + job->folder;
+  if (job->failure.shell_reason) {
+    // Refused when it started, before its name was known.
     webkit_download_cancel(download);
+    return TRUE;
+  }
+  job->folder = user_download_folder();
+  if (job->folder.empty() || g_mkdir_with_parents(job->folder.c_str(), 0755) != 0) {
+    refuse(download, *job,
+           job->folder.empty() ? "no download folder" : "cannot make the download folder " + job->folder);
     return TRUE;
   }
   // Made here, exclusively, so that the name is the download's alone; the
-  // engine writes over it.
-  std::string temporary = job->folder + "/.download-XXXXXX";
+  // engine writes over it. The lock on it tells a later start that the
+  // partial file is a running download's.
+  std::string temporary = job->folder + "/" + std::string(detail::partial_prefix) + "XXXXXX";
   int fd = g_mkstemp_full(temporary.data(), O_RDWR | O_CLOEXEC, 0644);
   if (fd < 0) {
-    job->failure = std::string("cannot write to the download folder: ") + std::strerror(errno);
-    webkit_download_cancel(download);
+    refuse(download, *job, std::string("cannot write to the download folder: ") + std::strerror(errno));
     return TRUE;
   }
-  close(fd);
+  hold_partial(fd);
+  job->hold = fd;
   job->temporary = temporary;
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, temporary.c_str());
@@ -216,75 +225,34 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
   Job* job = job_of(download);
   if (!job) return;
   job->failed = true;
-  if (job->failure.empty()) job->failure = error && error->message ? error->message : "the download failed";
+  if (job->failure.shell_reason) return;
+  // The user's Cancel, or the first leg of a redirect, which the engine
+  // cancels when it follows the redirect as a new download.
+  job->failure.cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER) ||
+                           g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+  job->failure.reason = error && error->message ? error->message : "";
 }
 
-void conclude(WebKitDownload* download) {
+// Comes after "failed" too.
+void on_finished(WebKitDownload* download, gpointer) {
   auto& state = center();
   auto found = state.jobs.find(download);
   if (found == state.jobs.end()) return;
   std::unique_ptr<Job> job = std::move(found->second);
   state.jobs.erase(found);
   g_signal_handlers_disconnect_by_data(download, &state);
-  if (job->from_frame.value_or(true)) {
-    // A frame's: nothing is kept, nothing is said.
-    remove_temporary(*job);
-    return;
-  }
   std::string shown_name = job->name.empty() ? std::string(plain_name) : job->name;
   if (!job->failed && !job->temporary.empty()) {
-    if (auto name = settle(*job, job->failure)) {
-      job->temporary.clear();
-      notify_finished(job->folder, *name);
+    auto settled = detail::settle_download(system_download_files(), job->temporary, job->folder, job->name);
+    if (settled.name) {
+      let_go(*job);
+      notify_finished(job->folder, *settled.name);
       return;
     }
-    job->failed = true;
+    job->failure = {settled.failure, true, false};
   }
   remove_temporary(*job);
-  notify_failed(shown_name, job->failure.empty() ? "the download failed" : job->failure);
-}
-
-// Comes after "failed" too. A download whose origin is still being
-// checked waits for the answer.
-void on_finished(WebKitDownload* download, gpointer) {
-  Job* job = job_of(download);
-  if (!job) return;
-  job->ended = true;
-  if (job->from_frame.has_value()) conclude(download);
-}
-
-// The engine does not say which frame started a download, and a data: URL
-// has no origin to tell. A click inside a frame moves the top document's
-// focus to that frame's element, which a frame of another site cannot
-// change in the top document: a data: download started while the focus is
-// on a frame is the frame's, and refused.
-constexpr const char* focus_in_frame_script =
-    "(function () { var e = document.activeElement;"
-    " return !!e && /^(IFRAME|FRAME|OBJECT|EMBED)$/.test(e.tagName); })()";
-
-void on_focus_checked(GObject* view, GAsyncResult* result, gpointer data) {
-  auto download = GRef<WebKitDownload>::adopt(static_cast<WebKitDownload*>(data));
-  auto value =
-      GRef<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
-  bool in_frame = !value || !jsc_value_is_boolean(value.get()) || jsc_value_to_boolean(value.get());
-  Job* job = job_of(download.get());
-  if (!job) return;
-  job->from_frame = in_frame;
-  if (job->ended) {
-    conclude(download.get());
-  } else if (in_frame) {
-    webkit_download_cancel(download.get());
-  }
-}
-
-void check_focus(WebKitDownload* download, Job& job) {
-  const char* target = webkit_uri_request_get_uri(webkit_download_get_request(download));
-  if (!target || g_ascii_strncasecmp(target, "data:", 5) != 0) {
-    job.from_frame = false;
-    return;
-  }
-  webkit_web_view_evaluate_javascript(webkit_download_get_web_view(download), focus_in_frame_script, -1, nullptr,
-                                      nullptr, nullptr, on_focus_checked, g_object_ref(download));
+  notify_failed(shown_name, job->failure);
 }
 
 bool claimed(WebKitDownload* download) {
@@ -297,28 +265,58 @@ bool claimed(WebKitDownload* download) {
   return page && target && may_download(page, target, claim->second);
 }
 
+// The engine does not say which document started a download, and a data:
+// URL carries no origin (a blob: URL carries its maker's, which
+// may_download checks): a frame of another site can make one and click it,
+// with or without the user's click, wherever the focus is. So no data:
+// download is saved.
+bool is_data_url(WebKitDownload* download) {
+  const char* target = webkit_uri_request_get_uri(webkit_download_get_request(download));
+  return target && g_ascii_strncasecmp(target, "data:", 5) == 0;
+}
+
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   if (!claimed(download)) {
     // Cancelled before a destination is asked for: nothing reaches the disk.
     webkit_download_cancel(download);
     return;
   }
+  if (is_data_url(download)) {
+    std::fprintf(stderr, "download refused: a data: URL does not tell which document made it\n");
+    webkit_download_cancel(download);
+    return;
+  }
   auto& state = center();
   auto job = std::make_unique<Job>();
   job->download = GRef<WebKitDownload>::retain(download);
+  job->id = ++state.last_id;
   job->started_us = g_get_monotonic_time();
+  if (state.jobs.size() >= most_running_downloads) {
+    job->failure = {"too many downloads at once: at most " + std::to_string(most_running_downloads) + " run together",
+                    true, false};
+  }
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), &state);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), &state);
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), &state);
-  check_focus(download, *job);
   state.jobs.emplace(download, std::move(job));
   watch_progress();
+}
+
+// What a shell that ended mid-download together with its engine (a logout,
+// the OOM killer) left in the folder.
+void remove_left_partials() {
+  std::string folder = user_download_folder();
+  if (folder.empty()) return;
+  for (const auto& name : detail::remove_left_partials(system_download_files(), folder)) {
+    std::fprintf(stderr, "downloads: removed %s, left by a download that never ended\n", name.c_str());
+  }
 }
 
 }  // namespace
 
 void handle_downloads(DownloadSettings settings) {
   center().settings = std::move(settings);
+  remove_left_partials();
   g_signal_connect(web_context(), "download-started", G_CALLBACK(on_download_started), nullptr);
 }
 

@@ -6,13 +6,15 @@
 // Downloads of the whole process. Every download the engine starts comes
 // here, whoever started it. Only a download started while a claimed view
 // shows a page of that view's download hosts is saved (see
-// casement::downloads::may_download), and a data: URL only when the click
-// that started it was not inside a frame; every other one is cancelled
-// before a byte is kept. A saved download goes to the user's download folder,
-// under a hidden temporary name beside its final one, and gets its final,
-// safe and unused name only once complete; a failed one leaves nothing. The
-// shell tells the user with a desktop notice and shows the progress of long
-// downloads on the launcher entry and in the tray's tooltip.
+// casement::downloads::may_download), never a data: URL (which does not tell
+// who made it), and at most 20 at once; every other one is cancelled before a
+// byte is kept. A saved download goes to the user's download folder, under a
+// hidden temporary name beside its final one (locked while it runs), and gets
+// its final, safe and unused name only once complete; a failed one leaves
+// nothing, and partial files that a shell which died mid-download left are
+// removed at the next start. The shell tells the user with desktop notices (a
+// long download's with "Cancel") and shows the progress of long downloads on
+// the launcher entry and in the tray's tooltip.
 
 #include <webkit2/webkit2.h>
 

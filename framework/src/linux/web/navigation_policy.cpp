@@ -2,11 +2,13 @@
 
 #include "compat.hpp"
 #include "web/compiled_filter.hpp"
-#include "web/navigation_filter.hpp"
+#include "core/extras/download_texts.hpp"
+#include "core/extras/navigation_filter_rules.hpp"
 #include "top_frame_guard_script.hpp"  // generated from top_frame_guard.js
 #include "web/webkit_records.hpp"
 
 #include <cstdio>
+#include <utility>
 
 namespace casement::linux_backend {
 
@@ -18,17 +20,10 @@ const char* action_uri(WebKitNavigationAction* action) {
   return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 }
 
-// "Content-Disposition: attachment", as the engine reads it: the first
-// token, in any case.
 bool is_attachment(WebKitURIResponse* response) {
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
   const char* disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
-  if (!disposition) return false;
-  std::string_view text(disposition);
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  constexpr std::string_view word = "attachment";
-  if (text.size() < word.size() || g_ascii_strncasecmp(text.data(), word.data(), word.size()) != 0) return false;
-  return text.size() == word.size() || text[word.size()] == ';' || text[word.size()] == ' ';
+  return disposition && detail::is_attachment_disposition(disposition);
 }
 
 constexpr const char* guard_world = "casement-top-frame-guard";
@@ -71,6 +66,7 @@ NavigationPolicy::NavigationPolicy(WebKitWebView* view, Hooks hooks) : view_(vie
 std::shared_ptr<NavigationPolicy> NavigationPolicy::attach(WebKitWebView* view, WebKitUserContentManager* manager,
                                                            Hooks hooks, std::vector<std::string> hosts) {
   std::shared_ptr<NavigationPolicy> self(new NavigationPolicy(view, std::move(hooks)));
+  self->hosts_ = hosts;
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   g_signal_connect(view, "create", G_CALLBACK(on_create), self.get());
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), self.get());
@@ -94,17 +90,24 @@ void NavigationPolicy::detach() {
 
 void NavigationPolicy::prepare_filter(WebKitUserContentManager* manager, const std::vector<std::string>& hosts) {
   obtain_compiled_filter(
-      navigation_filter_rules(hosts),
+      detail::navigation_filter_rules(hosts),
       [policy = weak_from_this(), manager = GRef<WebKitUserContentManager>::retain(manager)](
           WebKitUserContentFilter* filter, const std::string& error) {
-        if (filter) {
-          webkit_user_content_manager_add_filter(manager.get(), filter);
-        } else {
-          // Without the filter every top-frame load is still decided, at its
-          // response: later than its request.
-          std::fprintf(stderr, "navigation filter unavailable: %s\n", error.c_str());
+        if (filter) webkit_user_content_manager_add_filter(manager.get(), filter);
+        auto self = policy.lock();
+        if (!filter) {
+          // Fail closed: navigations are decided at their action, before any
+          // request, and there any frame's look alike.
+          static bool told = false;
+          if (!std::exchange(told, true)) {
+            std::fprintf(stderr,
+                         "navigation filter unavailable (%s): every navigation off the navigation hosts and every "
+                         "plain-http one is refused before its request, in frames too\n",
+                         error.c_str());
+          }
+          if (self) self->filter_missing_ = true;
         }
-        if (auto self = policy.lock()) self->filter_ready();
+        if (self) self->filter_ready();
       });
 }
 
@@ -155,7 +158,15 @@ gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
       auto* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       if (webkit_navigation_action_is_redirect(action) && action_uri(action)) self->redirect_ = action_uri(action);
-      return FALSE;
+      if (!self->filter_missing_ || !action_uri(action)) return FALSE;
+      if (detail::may_navigate_without_filter(action_uri(action), self->hosts_)) return FALSE;
+      std::string uri = action_uri(action);
+      bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                     webkit_navigation_action_is_user_gesture(action);
+      webkit_policy_decision_ignore(decision);
+      // The user's own click may still be opened elsewhere by the hook.
+      if (clicked) self->allows(uri.c_str());
+      return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
       // There is only ever this window, and a request for another one never

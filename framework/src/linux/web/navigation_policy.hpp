@@ -11,7 +11,11 @@
 // A main-frame response that is a download (an attachment, or a type the
 // view cannot show) goes to the downloads, not to the hook: it replaces no
 // page. A frame's response that would be a download is refused.
-// Frames inside the page load and navigate untouched. Requests for a new
+// Frames inside the page load and navigate untouched. When no filter can be
+// compiled at all, the policy fails closed: every navigation (of any frame,
+// as the engine's actions do not tell them apart) off the navigation hosts or
+// over plain http is refused at its action, before its request; a link the
+// user clicked still goes to the hook. Requests for a new
 // window never create one and never load anything in this view: their URL
 // is only told to the window's new-window hook.
 //
@@ -77,6 +81,9 @@ class NavigationPolicy : public std::enable_shared_from_this<NavigationPolicy> {
 
   WebKitWebView* view_;  // not owned; null once detached
   Hooks hooks_;
+  std::vector<std::string> hosts_;  // the navigation hosts
+  // No filter could be compiled: navigations are decided at their action.
+  bool filter_missing_ = false;
   bool ready_ = false;
   std::optional<std::string> waiting_;  // a load asked for before the filter was ready
   // The target of the latest server redirect since the main frame last

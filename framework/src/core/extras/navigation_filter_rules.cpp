@@ -1,9 +1,12 @@
-#include "web/navigation_filter.hpp"
+#include "navigation_filter_rules.hpp"
+
+#include <casement/downloads.hpp>
+#include <casement/url/url.hpp>
 
 #include <casement/url/host_pattern.hpp>
 #include <nlohmann/json.hpp>
 
-namespace casement::linux_backend {
+namespace casement::detail {
 
 namespace {
 
@@ -68,4 +71,12 @@ std::string navigation_filter_rules(const std::vector<std::string>& hosts) {
   return rules.dump();
 }
 
-}  // namespace casement::linux_backend
+bool may_navigate_without_filter(std::string_view url, const std::vector<std::string>& hosts) {
+  auto parsed = url::Url::try_parse(url);
+  if (!parsed) return false;
+  const auto& scheme = parsed->scheme();
+  if (scheme == "about" || scheme == "data" || scheme == "blob" || scheme == "javascript") return true;
+  return scheme == "https" && downloads::host_in(parsed->hostname(), hosts);
+}
+
+}  // namespace casement::detail

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace casement::linux_backend {
+namespace casement::detail {
 
 // The engine's rule list (JSON): block every top-frame document, then lift
 // the block for https URLs on `hosts` (any port) and for http URLs on their
@@ -17,7 +17,15 @@ namespace casement::linux_backend {
 // at any depth.
 std::string navigation_filter_rules(const std::vector<std::string>& hosts);
 
+// Without the filter (it could not be compiled anywhere): whether a
+// navigation of any frame (the engine's navigation actions do not tell the
+// top frame from another) may make its request. Only https URLs of `hosts`
+// may, and URLs that make no request (about:, data:, blob:, javascript:),
+// which the top-frame guard decides; plain http and every other host and
+// scheme are refused. Deny by default: what does not parse is refused.
+bool may_navigate_without_filter(std::string_view url, const std::vector<std::string>& hosts);
+
 // The rule list's regular expression for https URLs of one host pattern.
 std::string host_pattern_regex(std::string_view pattern);
 
-}  // namespace casement::linux_backend
+}  // namespace casement::detail
