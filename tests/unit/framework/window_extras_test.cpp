@@ -183,6 +183,27 @@ TEST(ContextMenuPolicy, KeepsWhatFitsASingleSiteWindow) {
   EXPECT_TRUE(keep_menu_item(MenuItemKind::other, false));
 }
 
+TEST(ContextMenuPolicy, OffersALinkToTheSystemOnlyUnderTheHandOverRule) {
+  struct Case {
+    const char* link;
+    std::optional<std::string> handed;
+  };
+  const Case cases[] = {
+      {"https://other.test/a?b#c", "https://other.test/a?b#c"},
+      {"http://other.test/", "http://other.test/"},
+      {"mailto:someone@other.test", "mailto:someone@other.test"},
+      {"tel:+15550100", "tel:+15550100"},
+      {"smb://server/share/file.exe", std::nullopt},
+      {"file:///home/user/tool.jar", std::nullopt},
+      {"bedapp://launch?x=1", std::nullopt},
+      {"ftp://other.test/x", std::nullopt},
+      {"javascript:alert(1)", std::nullopt},
+      {"data:text/html,x", std::nullopt},
+      {"not a url", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.handed, link_to_open_outside(c.link)) << c.link;
+}
+
 TEST(ColorScheme, ThePortalDecidesWhereItHasAPreference) {
   EXPECT_TRUE(prefers_dark(color_scheme_from_portal(1), false));
   EXPECT_FALSE(prefers_dark(color_scheme_from_portal(2), true));

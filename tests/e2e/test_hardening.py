@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""A page, a frame, a file or a desktop that has gone bad, against the shell, through real pages and
+real input: the context menu offers to the system only what the hand-over rule lets go, another
+site's frame gets no password dialog, and damaged settings files or blocked folders never stop the
+shell."""
+
+import html
+
+from bed import testcase
+from bed.testcase import BedTestCase, is_load
+
+APP = '<script src="/static/app.js"></script>'
+OPEN = "Open Link in Browser"
+COPY = "Copy Link Address"
+
+
+def links_page(links):
+    rows = "".join(f'<div style="height:24px"><a id="{name}" href="{html.escape(href)}">{name}</a></div>'
+                   for name, href in links)
+    return APP + rows
+
+
+class ContextMenu(BedTestCase):
+    # Each link, right-clicked: whether "Open Link in Browser" is offered.
+    LINKS = [
+        ("web", "https://other.test/from-menu", True),
+        ("mail", "mailto:someone@other.test", True),
+        ("phone", "tel:+15550100", True),
+        ("share", "smb://files.other.test/share/setup.exe", False),
+        ("jar", "file:///tmp/tool.jar", False),
+        ("program", "bedapp://run?x=1", False),
+        ("ftp", "ftp://other.test/x", False),
+    ]
+
+    def test_only_web_mail_and_phone_links_are_offered_to_the_system(self):
+        page_text = links_page([(name, href) for name, href, _ in self.LINKS])
+        bed = self.start_bed(shell=self.probe(), args=("--watch-view",), pages={"en/login": page_text})
+        driver, shell = bed.driver, bed.shells[0]
+        page = bed.reports.wait_for(is_load("/en/login"))
+        for name, href, offered in self.LINKS:
+            with self.subTest(href):
+                seen = len(shell.view_events())
+                driver.click_element(name, page, button=3)
+                menu = shell.wait_view_event(lambda r: r["event"] == "context-menu", f"{name}'s menu", after=seen)
+                labels = [item["label"] for item in menu["items"]]
+                self.assertEqual([OPEN, COPY] if offered else [COPY], labels[:2 if offered else 1], menu)
+                self.assertEqual(offered, OPEN in labels, menu)
+                driver.wait_for_popup()
+                driver.key("Escape")
+
+        with self.subTest("copying another scheme's address hands nothing over"):
+            seen = len(shell.view_events())
+            driver.click_element("share", page, button=3)
+            shell.wait_view_event(lambda r: r["event"] == "context-menu", "the share's menu", after=seen)
+            driver.wait_for_popup()
+            driver.key("Down", "Return")  # the first item: Copy Link Address
+
+        with self.subTest("the web link still opens outside, and it is the only thing that did"):
+            seen = len(shell.view_events())
+            driver.click_element("web", page, button=3)
+            shell.wait_view_event(lambda r: r["event"] == "context-menu", "the web link's menu", after=seen)
+            driver.wait_for_popup()
+            driver.key("Down", "Return")
+            opened = bed.record("opened").wait_for(lambda r: True, what="the link to be opened outside")
+            self.assertEqual("https://other.test/from-menu", opened["url"])
+            self.assertEqual(["https://other.test/from-menu"], [r["url"] for r in bed.record("opened").all()])
+
+
+if __name__ == "__main__":
+    testcase.main()
