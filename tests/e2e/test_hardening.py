@@ -7,7 +7,7 @@ shell."""
 import html
 
 from bed import testcase
-from bed.testcase import BedTestCase, is_load
+from bed.testcase import BedTestCase, is_load, is_report
 
 APP = '<script src="/static/app.js"></script>'
 OPEN = "Open Link in Browser"
@@ -64,6 +64,29 @@ class ContextMenu(BedTestCase):
             opened = bed.record("opened").wait_for(lambda r: True, what="the link to be opened outside")
             self.assertEqual("https://other.test/from-menu", opened["url"])
             self.assertEqual(["https://other.test/from-menu"], [r["url"] for r in bed.record("opened").all()])
+
+
+TYPING_PAGE = APP + """<input id="field" style="position:absolute;left:20px;top:20px;width:300px"
+  oninput="bedReport({kind: 'typed', value: this.value})">"""
+
+
+class HttpAuthentication(BedTestCase):
+    def test_no_password_dialog_for_any_frame_and_the_keys_stay_with_the_page(self):
+        frames = "".join(f'<iframe id="f{i}" src="{src}" style="position:absolute;left:20px;top:{80 + 120 * i}px" '
+                         f'onload="bedReport({{kind: \'frame\', src: \'{src}\'}})"></iframe>'
+                         for i, src in enumerate(["https://other.test/__auth", "https://velto.test/__auth"]))
+        bed = self.start_bed(pages={"en/login": TYPING_PAGE + frames})
+        driver, reports = bed.driver, bed.reports
+        page = reports.wait_for(is_load("/en/login"))
+        for src in ("https://other.test/__auth", "https://velto.test/__auth"):
+            reports.wait_for(is_report("frame", src=src), what=f"the frame {src} to end its load")
+        driver.click_element("field", page)
+        driver.type_text("secret")
+        typed = reports.wait_for(is_report("typed", value="secret"), what="the typing to reach the page's field")
+        self.assertEqual("secret", typed["data"]["value"])
+        asked = [r for r in bed.record("requests").all() if r["path"] == "/__auth"]
+        self.assertEqual(2, len(asked), "each frame asked once; no credentials were sent after a dialog")
+        self.assertIn("HTTP authentication refused for other.test", bed.shells[0].stderr())
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include "compat.hpp"
 #include "web/engine_settings.hpp"
+#include "web/http_authentication.hpp"
 #include "window/file_chooser.hpp"
 #include "window/printing.hpp"
 #include "web/web_context.hpp"
@@ -45,6 +46,7 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   self->view_ = GRef<WebKitWebView>::retain(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager", manager.get(), nullptr)));
   apply_engine_settings(self->view_.get());
+  refuse_http_authentication(self->view_.get());
   if (self->relay_) self->relay_->watch(self->view_.get());
   self->navigation_ =
       NavigationPolicy::attach(self->view_.get(), manager.get(), {s.decide_navigation, s.new_window_requested},
