@@ -5,9 +5,15 @@ site's frame gets no password dialog, and damaged settings files or blocked fold
 shell."""
 
 import html
+import os
+import time
+import urllib.parse
 
-from bed import testcase
-from bed.testcase import BedTestCase, is_load, is_report
+import dbus
+
+import test_attachments as attachments
+from bed import desktop, testcase
+from bed.testcase import START_PATH, BedTestCase, is_load, is_report
 
 APP = '<script src="/static/app.js"></script>'
 OPEN = "Open Link in Browser"
@@ -87,6 +93,62 @@ class HttpAuthentication(BedTestCase):
         asked = [r for r in bed.record("requests").all() if r["path"] == "/__auth"]
         self.assertEqual(2, len(asked), "each frame asked once; no credentials were sent after a dialog")
         self.assertIn("HTTP authentication refused for other.test", bed.shells[0].stderr())
+
+
+class PortalAnswers(BedTestCase):
+    """The portal's Response handled once: one that comes before OpenFile returns, and a second one,
+    reach no freed memory (this build runs under the address sanitizer) and change nothing."""
+
+    # name, response, first URIs, second URIs, the files the page sees or None for a cancel
+    CASES = [
+        ("chosen early, then another file", 0, ["letter.txt"], ["notes.txt"], {"letter.txt": "Dear Ada,\n"}),
+        ("cancelled early, then a file", 1, [], ["letter.txt"], None),
+    ]
+
+    def test_an_early_and_a_second_answer_are_taken_once(self):
+        page = attachments.PORTAL_PAGE
+        bed = self.start_bed(pages={"en/login": page}, shell=False)
+        chooser = bed.record("filechooser")
+        bed._start_ready("file-chooser-portal",
+                         [desktop.PYTHON, os.path.join(desktop.STANDINS, "file_chooser_portal.py"), chooser.path])
+        bed.start_shell(testcase.Options.shell)
+        bed.driver.wait_for_window()
+        start = bed.reports.wait_for(is_load(START_PATH))
+        folder = os.path.join(bed.env["HOME"], "Attachments")
+        os.makedirs(folder)
+        for name, text in {"letter.txt": "Dear Ada,\n", "notes.txt": "second file\n"}.items():
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        portal = bed.driver.bus().get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                             introspect=False)
+
+        def uris(names):
+            return dbus.Array(["file://" + urllib.parse.quote(os.path.join(folder, n)) for n in names], signature="s")
+
+        for name, response, first, second, files in self.CASES:
+            with self.subTest(name):
+                portal.AnswerNextEarly(dbus.UInt32(response), uris(first), uris(second),
+                                       dbus_interface="org.velto.Bed.FileChooser")
+                reports = bed.reports.count()
+                bed.driver.click_element("single", start)
+                if files is None:
+                    bed.reports.wait_for(is_report("cancelled", input="single"), 20, "the cancel", after=reports)
+                else:
+                    seen = bed.reports.wait_for(is_report("files", input="single"), 20, "the files", after=reports)
+                    self.assertEqual(sorted(files.items()), sorted((f["name"], f["text"]) for f in seen["data"]["files"]))
+                time.sleep(1)  # room for a second answer to do harm
+                answers = [r for r in bed.reports.all()[reports:] if is_report("files")(r) or is_report("cancelled")(r)]
+                self.assertEqual(1, len(answers), "one answer reached the page")
+                bed.driver.assert_shell_alive()
+
+        with self.subTest("the next choice is answered as usual"):
+            reports, calls = bed.reports.count(), chooser.count()
+            bed.driver.click_element("single", start)
+            chooser.wait_for(lambda r: r["event"] == "open-file", 20, "the chooser", after=calls)
+            portal.Answer(dbus.UInt32(0), uris(["notes.txt"]), dbus_interface="org.velto.Bed.FileChooser")
+            seen = bed.reports.wait_for(is_report("files", input="single"), 20, "the files", after=reports)
+            self.assertEqual(["notes.txt"], [f["name"] for f in seen["data"]["files"]])
+        self.assertNotIn("AddressSanitizer", bed.shells[0].stderr())
 
 
 if __name__ == "__main__":
