@@ -6,6 +6,8 @@ shell."""
 
 import html
 import os
+import re
+import subprocess
 import time
 import urllib.parse
 
@@ -14,6 +16,7 @@ import dbus
 import test_attachments as attachments
 from bed import desktop, testcase
 from bed.testcase import START_PATH, BedTestCase, is_load, is_report
+from bed.waits import wait_until
 
 APP = '<script src="/static/app.js"></script>'
 OPEN = "Open Link in Browser"
@@ -149,6 +152,163 @@ class PortalAnswers(BedTestCase):
             seen = bed.reports.wait_for(is_report("files", input="single"), 20, "the files", after=reports)
             self.assertEqual(["notes.txt"], [f["name"] for f in seen["data"]["files"]])
         self.assertNotIn("AddressSanitizer", bed.shells[0].stderr())
+
+
+FOCUS_THIEF = APP + """<p>Inbox</p><script>
+var calls = 0;
+setInterval(function () {
+  window.__CASEMENT__.core.invoke("plugin:window|set_focus").then(function () {
+    if (++calls % 10 == 0) bedReport({kind: "focus-calls", count: calls});
+  });
+}, 100);
+</script>"""
+PASSWORD = "correcthorsebatterystaplepasswd1"  # 32 letters
+URGENT = 0x100  # WM_HINTS: the urgency hint
+
+
+class StolenKeys(BedTestCase):
+    def typing_window(self, bed):
+        typed = bed.record("typing")
+        bed._start_ready("typing-window", [desktop.PYTHON, os.path.join(desktop.STANDINS, "typing_window.py"),
+                                           typed.path])
+        wid = wait_until(lambda: bed.run_tool("xdotool", "search", "--onlyvisible", "--name", "^Typing window$",
+                                              check=False).split(), 20, "the typing window")[0]
+        bed.run_tool("xdotool", "windowactivate", "--sync", wid)
+        return wid, typed
+
+    def wants_attention(self, bed, wid):
+        hints = bed.run_tool("xprop", "-id", str(wid), "-f", "WM_HINTS", "32x", ": $0\n", "WM_HINTS", check=False)
+        state = bed.run_tool("xprop", "-id", str(wid), "_NET_WM_STATE", check=False)
+        flags = re.search(r"WM_HINTS: (0x[0-9a-f]+)", hints)
+        return "_NET_WM_STATE_DEMANDS_ATTENTION" in state or bool(flags and int(flags.group(1), 16) & URGENT)
+
+    def test_a_page_calling_focus_on_a_timer_gets_no_keystrokes_meant_for_another_program(self):
+        bed = self.start_bed(pages={"en/login": FOCUS_THIEF})
+        driver, reports = bed.driver, bed.reports
+        reports.wait_for(is_load("/en/login"))
+        typing, typed = self.typing_window(bed)
+        after = reports.count()
+        reports.wait_for(is_report("focus-calls"), after=after, what="the page to call the focus command")
+
+        with self.subTest("every letter reaches the other program; the shell asks for attention"):
+            driver.type_text(PASSWORD)
+            wait_until(lambda: (typed.all() or [{}])[-1].get("text") == PASSWORD, 20,
+                       f"the typing window to hold all {len(PASSWORD)} letters: {(typed.all() or [{}])[-1]}")
+            calls = reports.all(is_report("focus-calls"))[-1]["data"]["count"]
+            self.assertGreaterEqual(calls, 10)
+            self.assertFalse(driver.window().active, "the page took the focus")
+            wait_until(lambda: self.wants_attention(bed, driver.window_id), 10, "the shell to ask for attention")
+
+        with self.subTest("hidden to the tray, the page's calls show it without the focus"):
+            driver.close_window()
+            driver.wait_window(lambda w: not w.mapped, "the window to hide")
+            bed.run_tool("xdotool", "windowactivate", "--sync", typing)
+            driver.type_text("x")
+            wait_until(lambda: (typed.all() or [{}])[-1].get("text") == PASSWORD + "x", 20, "the letter to arrive")
+            self.assertFalse(driver.window().active)
+
+        with self.subTest("a tray click still brings the window forward at once"):
+            driver.tray_left_click()
+            driver.wait_window(lambda w: w.mapped and w.active, "the window to come forward and take the focus")
+            wait_until(lambda: not self.wants_attention(bed, driver.window_id), 10, "the request for attention to end")
+
+
+WIDTH_PAGE = APP + """<p id="text">Inbox</p><script>
+function width() { bedReport({kind: "width", width: window.innerWidth}); }
+window.addEventListener("resize", width);
+width();
+</script>"""
+SETTINGS = ("com.velto.desktop", "window-settings.json")
+
+
+class DamagedSettings(BedTestCase):
+    """window-settings.json as it may be found: deep, a FIFO, a link to a device. The window
+    appears at the default zoom, a zoom key works and keeps the new level in a fresh file, and what
+    was there is kept aside, never read again nor written back."""
+
+    def settings_path(self, bed):
+        return os.path.join(bed.env["XDG_CONFIG_HOME"], *SETTINGS)
+
+    def place(self, bed, kind):
+        path = self.settings_path(bed)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        for old in os.listdir(os.path.dirname(path)):
+            os.unlink(os.path.join(os.path.dirname(path), old))
+        if kind == "kept zoom":
+            with open(path, "w") as f:
+                f.write('{"windows": {"main": {"zoom": 1.5}}}')
+        elif kind == "200,000 deep":
+            with open(path, "w") as f:
+                f.write('{"windows": {"main": {"zoom": 1.5}}, "k": ' + "[" * 200000 + "]" * 200000 + "}")
+        elif kind == "a FIFO":
+            os.mkfifo(path)
+        elif kind == "a link to /dev/zero":
+            os.symlink("/dev/zero", path)
+
+    def test_a_damaged_settings_file_never_stops_the_window_or_its_zoom_keys(self):
+        bed = self.start_bed(shell=False, pages={"en/login": WIDTH_PAGE})
+        default_width = None
+        for kind in ("none", "kept zoom", "200,000 deep", "a FIFO", "a link to /dev/zero"):
+            with self.subTest(kind):
+                self.place(bed, kind)
+                after = bed.reports.count()
+                shell = bed.start_shell(testcase.Options.shell)
+                bed.driver.wait_for_window(shell)
+                first = bed.reports.wait_for(is_report("width"), after=after, what="the page's width")["data"]["width"]
+                if kind == "none":
+                    default_width = first
+                elif kind == "kept zoom":
+                    self.assertLess(first, default_width, "a kept zoom of 150 % is read")
+                else:
+                    self.assertEqual(default_width, first, "the default zoom")
+                    self.assertIn("window settings unreadable", shell.stderr())
+                after = bed.reports.count()
+                bed.driver.key("ctrl+minus")
+                zoomed = bed.reports.wait_for(is_report("width"), after=after, what="the zoom key to act")
+                self.assertGreater(zoomed["data"]["width"], first)
+                bed.driver.assert_shell_alive(shell)
+                path = self.settings_path(bed)
+                self.assertTrue(os.path.isfile(path) and not os.path.islink(path), f"{path} is a fresh file")
+                with open(path) as f:
+                    self.assertIn('"zoom"', f.read(4096))
+                kept = [n for n in os.listdir(os.path.dirname(path)) if ".unreadable-" in n]
+                self.assertEqual(0 if kind in ("none", "kept zoom") else 1, len(kept), kept)
+                shell.stop()
+
+
+class BlockedFolders(BedTestCase):
+    """The start with each XDG folder unusable: a file in its place, or a read-only mount. The
+    window appears, its page loads and answers on the bridge; what needs the folder is off, said
+    in one line on standard error."""
+
+    def block(self, bed, variable, how):
+        path = os.path.join(bed.env["HOME"], "blocked-" + variable.lower())
+        if how == "a file in the way":
+            with open(path, "w") as f:
+                f.write("not a folder")
+        else:
+            os.makedirs(path, exist_ok=True)
+            subprocess.run(["mount", "--bind", path, path], check=True)
+            subprocess.run(["mount", "-o", "remount,bind,ro", path], check=True)
+        return path
+
+    def test_the_shell_starts_whatever_its_folders_are(self):
+        bed = self.start_bed(shell=False, pages={"en/login": WIDTH_PAGE})
+        for variable in ("XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
+            for how in ("a file in the way", "read-only"):
+                with self.subTest(f"{variable}: {how}"):
+                    path = self.block(bed, variable, how)
+                    after = bed.reports.count()
+                    shell = bed.start_shell(testcase.Options.shell, env={variable: path})
+                    bed.driver.wait_for_window(shell)
+                    bed.reports.wait_for(is_report("width"), after=after, what="the page to load")
+                    bed.driver.key("ctrl+minus")  # the zoom is kept in the config folder
+                    bed.reports.wait_for(is_report("width"), after=after + 1, what="the zoom key to act")
+                    bed.driver.assert_shell_alive(shell)
+                    self.assertNotIn("AddressSanitizer", shell.stderr())
+                    shell.stop()
+                    if how == "read-only":
+                        subprocess.run(["umount", path], check=True)
 
 
 if __name__ == "__main__":

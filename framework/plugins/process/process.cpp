@@ -1,11 +1,14 @@
 #include "process.hpp"
 
 #include "relaunch.hpp"
+#include "restart_limit.hpp"
 
 #include <casement/app.hpp>
 #include <casement/command_table.hpp>
 
 #include <array>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 
 namespace casement::process {
@@ -37,8 +40,20 @@ void exit_command(AppHandle& app, CommandCall& call) {
   app.exit(code.value());
 }
 
+std::int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
 void restart_command(AppHandle& app, CommandCall& call) {
-  relaunch_at_exit();
+  const char* earlier = std::getenv(std::string(restarts_variable).c_str());
+  auto restarts = next_restarts(earlier ? earlier : "", monotonic_ms());
+  if (!restarts) {
+    return call.responder.reject("process restart: refused, the application restarted " +
+                                 std::to_string(max_restarts_a_minute) + " times within the last minute");
+  }
+  relaunch_at_exit(std::move(*restarts));
   call.responder.resolve(nullptr);
   app.exit(0);
 }

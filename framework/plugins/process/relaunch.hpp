@@ -12,7 +12,8 @@ namespace casement::process {
 std::vector<std::string> relaunch_arguments(std::vector<std::string> arguments);
 
 // When the process ends normally (main returns or exit is called), it is
-// replaced by a new run of the same program with the same arguments.
-void relaunch_at_exit();
+// replaced by a new run of the same program with the same arguments, and
+// `restarts` in its environment as the restarts variable (restart_limit.hpp).
+void relaunch_at_exit(std::string restarts);
 
 }  // namespace casement::process

@@ -54,7 +54,13 @@ std::string payload_text(const CommandCall& call) {
 void event_listen(AppState& app, CommandCall& call) {
   const std::string* name = event_name(call);
   if (!name) return;
-  call.responder.resolve(listen_for_page(app, call.window_label, *name));
+  auto id = listen_for_page(app, call.window_label, *name);
+  if (!id) {
+    call.responder.reject(call.name + ": the page holds " + std::to_string(max_page_listeners) +
+                          " listeners already; remove one first");
+    return;
+  }
+  call.responder.resolve(*id);
 }
 
 void event_unlisten(AppState& app, CommandCall& call) {
@@ -88,7 +94,7 @@ void event_emit_to(AppState& app, CommandCall& call) {
 }
 
 // A request to the calling window, carried out on the loop.
-CoreCommand on_own_window(void (NativeWindow::*action)()) {
+CoreCommand on_own_window(std::function<void(NativeWindow&)> action) {
   return [action](AppState& app, CommandCall& call) {
     std::shared_ptr<WindowState> window;
     {
@@ -101,7 +107,7 @@ CoreCommand on_own_window(void (NativeWindow::*action)()) {
       return;
     }
     auto work = [window, action] {
-      if (window->native) (window->native.get()->*action)();
+      if (window->native) action(*window->native);
     };
     run_on_loop(app, work);
     call.responder.resolve(nullptr);
@@ -121,7 +127,8 @@ const std::map<std::string, CoreCommand, std::less<>>& core_commands() {
       {"window|close", on_own_window(&NativeWindow::close)},
       {"window|hide", on_own_window(&NativeWindow::hide)},
       {"window|show", on_own_window(&NativeWindow::show)},
-      {"window|set_focus", on_own_window(&NativeWindow::set_focus)},
+      // A page brings its window forward only as far as a page may.
+      {"window|set_focus", on_own_window([](NativeWindow& w) { w.present(PresentReason::page_request); })},
       {"window|unminimize", on_own_window(&NativeWindow::unminimize)},
       {"app|version", answer_with([](const AppState& app) { return json(app.context.package_info.version.to_string()); })},
       {"app|name", answer_with([](const AppState& app) { return json(app.context.package_info.name); })},
@@ -142,7 +149,7 @@ bool handle_core_command(AppState& app, const std::string& plugin, CommandCall& 
   return true;
 }
 
-ListenerId listen_for_page(AppState& app, const std::string& window, std::string event) {
+std::optional<ListenerId> listen_for_page(AppState& app, const std::string& window, std::string event) {
   // The id is known only once the listener exists; the handler reads it from here.
   auto id = std::make_shared<std::atomic<ListenerId>>(0);
   std::weak_ptr<AppState> weak = app.shared_from_this();
@@ -151,8 +158,10 @@ ListenerId listen_for_page(AppState& app, const std::string& window, std::string
     if (!alive) return;
     deliver_to_page(*alive, window, encode_page_event(emitted.name, id->load(), emitted.payload));
   };
-  id->store(app.events.listen(std::move(event), std::move(handler), ListenerOwner{window, true}));
-  return id->load();
+  auto listening = app.events.listen_within(std::move(event), std::move(handler), ListenerOwner{window, true},
+                                            max_page_listeners);
+  if (listening) id->store(*listening);
+  return listening;
 }
 
 }  // namespace casement::detail

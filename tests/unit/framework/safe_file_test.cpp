@@ -80,7 +80,9 @@ TEST_F(SafeFile, JsonFilesDeeperThanTheLimitOrNotObjectsAreDamaged) {
   for (const auto& c : cases) {
     auto file = casement::read_json_file(write("settings.json", c.text), 1 << 20);
     EXPECT_EQ(c.state, file.state) << c.text.substr(0, 40);
-    if (c.state == JsonFile::State::damaged) EXPECT_FALSE(file.problem.empty());
+    if (c.state == JsonFile::State::damaged) {
+      EXPECT_FALSE(file.problem.empty());
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include "web/http_authentication.hpp"
 #include "window/file_chooser.hpp"
 #include "window/printing.hpp"
+#include "window/window_presenter.hpp"
 #include "web/web_context.hpp"
 #include "web/webkit_records.hpp"
 
@@ -122,6 +123,7 @@ gboolean WebWindow::on_configure(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean WebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  attention_seen(static_cast<WebWindow*>(self)->window_.get());
   static_cast<WebWindow*>(self)->deliver(WindowEventKind::focused);
   return FALSE;
 }
@@ -149,6 +151,10 @@ void WebWindow::unminimize() {
 
 void WebWindow::set_focus() {
   if (!destroyed_) present_window(window_.get());
+}
+
+void WebWindow::present(PresentReason reason) {
+  if (!destroyed_) present_toplevel(window_.get(), reason);
 }
 
 void WebWindow::close() {

@@ -22,7 +22,7 @@ WindowSettingsText read_window_settings(const std::string& path) {
   if (!content) return {{}, true, content.error().message};
   if (!content.value()) return {};
   if (detail::settings_damaged(*content.value())) return {{}, true, path + ": not a settings object"};
-  return {std::move(*content.value()), false};
+  return {std::move(*content.value()), false, {}};
 }
 
 bool write_window_settings(const std::string& path, const std::string& text, bool damaged) {
