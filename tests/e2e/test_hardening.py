@@ -311,5 +311,78 @@ class BlockedFolders(BedTestCase):
                         subprocess.run(["umount", path], check=True)
 
 
+LIMITS_PAGE = APP + """<script>
+var core = window.__CASEMENT__.core;
+function settle(promise) {
+  return promise.then(function (v) { return {ok: true, value: v}; }, function (e) { return {ok: false, error: String(e)}; });
+}
+// Calls `make(i)` one after another until one is refused or `most` are made.
+function until_refused(make, most) {
+  var made = 0;
+  function next() {
+    if (made >= most) return Promise.resolve({made: made, error: null});
+    return settle(make(made)).then(function (r) {
+      if (!r.ok) return {made: made, error: r.error};
+      made++;
+      return next();
+    });
+  }
+  return next();
+}
+var chunk = "x".repeat(4 << 20);  // 4 MiB of text
+until_refused(function () { return core.invoke("plugin:event|listen", {event: "mail"}); }, 1100)
+.then(function (r) { bedReport({kind: "limit", name: "listeners", made: r.made, error: r.error}); })
+.then(function () {
+  return until_refused(function (i) { return core.invoke("plugin:store|create_store", {path: "page-" + i + ".json"}); }, 100);
+}).then(function (r) { bedReport({kind: "limit", name: "stores", made: r.made, error: r.error}); })
+.then(function () { return core.invoke("plugin:store|get_store", {path: "page-0.json"}); })
+.then(function (rid) {
+  return until_refused(function (i) { return core.invoke("plugin:store|set", {rid: rid, key: "k" + i, value: chunk}); }, 40);
+}).then(function (r) { bedReport({kind: "limit", name: "store bytes", made: r.made, error: r.error}); })
+.then(function () {
+  return until_refused(function (i) { return core.invoke("plugin:opener|open_url", {url: "https://other.test/n" + i}); }, 40);
+}).then(function (r) { bedReport({kind: "limit", name: "hand-overs", made: r.made, error: r.error}); })
+.then(function () { return settle(core.invoke("plugin:event|emit", {event: "mail", payload: {n: 1}})); })
+.then(function (r) { bedReport({kind: "limit", name: "emit", made: r.ok ? 1 : 0, error: r.error || null}); });
+</script>"""
+RESTART_PAGE = APP + """<script>
+window.__CASEMENT__.core.invoke("plugin:process|restart").then(null, function (e) {
+  bedReport({kind: "limit", name: "restarts", error: String(e)});
+});
+</script>"""
+
+
+class PageLimits(BedTestCase):
+    """A service page gone bad (an injected script) reaches each bound and gets a clear error;
+    the shell keeps serving it, and a real web mail never comes near: it listens for a few events,
+    keeps one or two stores of drafts, and opens links one click at a time."""
+
+    def test_each_bound_refuses_with_a_clear_error_and_the_shell_goes_on(self):
+        bed = self.start_bed(pages={"en/login": LIMITS_PAGE})
+        reports = bed.reports
+        expected = {
+            "listeners": (1000, "listeners already"),
+            "stores": (63, "too many stores"),  # and the application's own drafts store
+            "store bytes": (15, "MiB; nothing was set"),
+            "hand-overs": (20, "URLs were handed to the system within the last minute"),
+        }
+        for name, (made, error) in expected.items():
+            with self.subTest(name):
+                report = reports.wait_for(is_report("limit", name=name), 120, f"the {name} bound")["data"]
+                self.assertIn(report["made"], (made, made + 1) if name == "stores" else (made,), report)
+                self.assertIn(error, report["error"] or "", report)
+        with self.subTest("an emit to a thousand listeners is still answered"):
+            self.assertEqual(1, reports.wait_for(is_report("limit", name="emit"), 60)["data"]["made"])
+        self.assertEqual(20, bed.record("opened").count())
+        bed.driver.assert_shell_alive()
+
+    def test_a_page_restarting_the_app_in_a_loop_is_stopped_after_three(self):
+        bed = self.start_bed(pages={"en/login": RESTART_PAGE})
+        refusal = bed.reports.wait_for(is_report("limit", name="restarts"), 180, "the fourth restart's refusal")
+        self.assertIn("restarted 3 times within the last minute", refusal["data"]["error"])
+        self.assertEqual(4, bed.reports.count(is_load("/en/login")), "the first run and three restarts")
+        bed.driver.assert_shell_alive()
+
+
 if __name__ == "__main__":
     testcase.main()

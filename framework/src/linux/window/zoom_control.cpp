@@ -5,6 +5,7 @@
 #include "window/window_settings_file.hpp"
 
 #include <cstdio>
+#include <utility>
 
 namespace casement::linux_backend {
 
@@ -31,8 +32,8 @@ void ZoomControl::set(double level) {
   webkit_web_view_set_zoom_level(view_, level);
   auto file = read_window_settings(settings_path_);
   auto text = detail::with_zoom(file.text, label_, level);
-  if (!write_window_settings(settings_path_, text, file.damaged)) {
-    std::fprintf(stderr, "cannot keep the zoom level in %s\n", settings_path_.c_str());
+  if (!write_window_settings(settings_path_, text, file.damaged) && !std::exchange(unkept_told_, true)) {
+    std::fprintf(stderr, "zoom levels are not kept: cannot write %s\n", settings_path_.c_str());
   }
 }
 
