@@ -199,13 +199,15 @@ class StolenKeys(BedTestCase):
             self.assertFalse(driver.window().active, "the page took the focus")
             wait_until(lambda: self.wants_attention(bed, driver.window_id), 10, "the shell to ask for attention")
 
-        with self.subTest("hidden to the tray, the page's calls show it without the focus"):
+        with self.subTest("hidden to the tray, the page's calls leave it hidden"):
+            driver.activate()
             driver.close_window()
             driver.wait_window(lambda w: not w.mapped, "the window to hide")
             bed.run_tool("xdotool", "windowactivate", "--sync", typing)
             driver.type_text("x")
             wait_until(lambda: (typed.all() or [{}])[-1].get("text") == PASSWORD + "x", 20, "the letter to arrive")
-            self.assertFalse(driver.window().active)
+            time.sleep(1)  # ten more calls of the page
+            self.assertFalse(driver.window().mapped)
 
         with self.subTest("a tray click still brings the window forward at once"):
             driver.tray_left_click()

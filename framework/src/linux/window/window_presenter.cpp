@@ -68,15 +68,9 @@ void bring_forward(GtkWindow* window, PresentReason reason) {
   }
 }
 
-void ask_for_attention(GtkWindow* window) {
-  if (!gtk_widget_get_visible(GTK_WIDGET(window))) {
-    // Mapped without the focus: a window manager gives a new window the
-    // focus unless told not to.
-    gtk_window_set_focus_on_map(window, FALSE);
-    gtk_widget_show(GTK_WIDGET(window));
-  }
-  gtk_window_set_urgency_hint(window, TRUE);
-}
+// Left where it is (hidden, minimised or behind): shown over the user's
+// work, it would be one click away from taking the keys.
+void ask_for_attention(GtkWindow* window) { gtk_window_set_urgency_hint(window, TRUE); }
 
 }  // namespace
 
@@ -93,9 +87,6 @@ void present_toplevel(GtkWindow* window, PresentReason reason) {
   }
 }
 
-void attention_seen(GtkWindow* window) {
-  gtk_window_set_urgency_hint(window, FALSE);
-  gtk_window_set_focus_on_map(window, TRUE);
-}
+void attention_seen(GtkWindow* window) { gtk_window_set_urgency_hint(window, FALSE); }
 
 }  // namespace casement::linux_backend

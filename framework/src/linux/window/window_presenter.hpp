@@ -11,7 +11,7 @@ namespace casement::linux_backend {
 
 // For the user's own input: unminimised, shown and focused at once. For a
 // page's request: the same where no other program has the focus; else the
-// window is shown without taking the focus (when hidden) and asks for the
+// window stays as it is (hidden, minimised or behind) and asks for the
 // user's attention (the urgency hint, which window managers show as
 // demands-attention), and the focus stays where the user is typing.
 void present_toplevel(GtkWindow* window, PresentReason reason);
