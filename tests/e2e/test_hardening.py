@@ -81,21 +81,21 @@ TYPING_PAGE = APP + """<input id="field" style="position:absolute;left:20px;top:
 
 class HttpAuthentication(BedTestCase):
     def test_no_password_dialog_for_any_frame_and_the_keys_stay_with_the_page(self):
-        frames = "".join(f'<iframe id="f{i}" src="{src}" style="position:absolute;left:20px;top:{80 + 120 * i}px" '
-                         f'onload="bedReport({{kind: \'frame\', src: \'{src}\'}})"></iframe>'
+        frames = "".join(f'<iframe src="{src}" style="position:absolute;left:20px;top:{80 + 120 * i}px"></iframe>'
                          for i, src in enumerate(["https://other.test/__auth", "https://velto.test/__auth"]))
         bed = self.start_bed(pages={"en/login": TYPING_PAGE + frames})
         driver, reports = bed.driver, bed.reports
         page = reports.wait_for(is_load("/en/login"))
-        for src in ("https://other.test/__auth", "https://velto.test/__auth"):
-            reports.wait_for(is_report("frame", src=src), what=f"the frame {src} to end its load")
+        shell = bed.shells[0]
+        for host in ("other.test", "velto.test"):
+            wait_until(lambda: f"HTTP authentication refused for {host}" in shell.stderr(), 20,
+                       f"{host}'s challenge to be answered")
         driver.click_element("field", page)
         driver.type_text("secret")
         typed = reports.wait_for(is_report("typed", value="secret"), what="the typing to reach the page's field")
         self.assertEqual("secret", typed["data"]["value"])
         asked = [r for r in bed.record("requests").all() if r["path"] == "/__auth"]
         self.assertEqual(2, len(asked), "each frame asked once; no credentials were sent after a dialog")
-        self.assertIn("HTTP authentication refused for other.test", bed.shells[0].stderr())
 
 
 class PortalAnswers(BedTestCase):
@@ -284,7 +284,7 @@ class BlockedFolders(BedTestCase):
     in one line on standard error."""
 
     def block(self, bed, variable, how):
-        path = os.path.join(bed.env["HOME"], "blocked-" + variable.lower())
+        path = os.path.join(bed.env["HOME"], "blocked-" + variable.lower() + ("-file" if "file" in how else "-ro"))
         if how == "a file in the way":
             with open(path, "w") as f:
                 f.write("not a folder")
@@ -307,6 +307,10 @@ class BlockedFolders(BedTestCase):
                     bed.driver.key("ctrl+minus")  # the zoom is kept in the config folder
                     bed.reports.wait_for(is_report("width"), after=after + 1, what="the zoom key to act")
                     bed.driver.assert_shell_alive(shell)
+                    said = [line for line in shell.stderr().splitlines() if line.startswith(variable)]
+                    self.assertEqual(1, len(said), shell.stderr())
+                    self.assertIn("kept only for this session", said[0])
+                    self.assertNotIn("web process sandbox off", shell.stderr())
                     self.assertNotIn("AddressSanitizer", shell.stderr())
                     shell.stop()
                     if how == "read-only":
