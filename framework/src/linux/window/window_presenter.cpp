@@ -18,18 +18,27 @@ GdkWindow* x11_surface(GtkWindow* window) {
 }
 #endif
 
-// Whether a window of another program has the focus: the window manager's
-// active window (X11) is neither none nor this application's. Elsewhere
-// (Wayland) no client may know, so anything but this window counts.
-bool another_program_active(GtkWindow* window) {
+struct FocusNow {
+  bool window_active = false;           // this window has the focus
+  bool another_program_active = false;  // a window of another program has it
+};
+
+// Where the focus is now. On X11 as the window manager says (its active
+// window), not as the toolkit last heard: a focus change the toolkit has not
+// seen yet must not count as this window's. Elsewhere (Wayland) no client
+// may know another's windows, so anything but this window counts as another
+// program.
+FocusNow focus_now(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
   if (GdkWindow* surface = x11_surface(window)) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GdkWindow* active = gdk_screen_get_active_window(gdk_window_get_screen(surface));
     G_GNUC_END_IGNORE_DEPRECATIONS
-    if (!active) return false;
+    if (!active) return {};
     XID active_id = gdk_x11_window_get_xid(active);
     g_object_unref(active);
+    FocusNow focus;
+    focus.window_active = active_id == gdk_x11_window_get_xid(surface);
     bool own = false;
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* item = toplevels; item && !own; item = item->next) {
@@ -37,11 +46,12 @@ bool another_program_active(GtkWindow* window) {
       own = surface_of_own && GDK_IS_X11_WINDOW(surface_of_own) && gdk_x11_window_get_xid(surface_of_own) == active_id;
     }
     g_list_free(toplevels);
-    if (own) return false;
-    return true;
+    focus.another_program_active = !own;
+    return focus;
   }
 #endif
-  return !gtk_window_is_active(window);
+  bool active = gtk_widget_get_visible(GTK_WIDGET(window)) && gtk_window_is_active(window);
+  return {active, !active};
 }
 
 // Raises and focuses. The user's own input goes with the launch's startup id
@@ -75,8 +85,8 @@ void ask_for_attention(GtkWindow* window) { gtk_window_set_urgency_hint(window, 
 }  // namespace
 
 void present_toplevel(GtkWindow* window, PresentReason reason) {
-  bool active = gtk_widget_get_visible(GTK_WIDGET(window)) && gtk_window_is_active(window);
-  switch (detail::decide_present(reason, active, another_program_active(window))) {
+  auto focus = focus_now(window);
+  switch (detail::decide_present(reason, focus.window_active, focus.another_program_active)) {
     case detail::PresentStep::bring_forward:
       attention_seen(window);
       bring_forward(window, reason);
