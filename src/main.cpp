@@ -1,6 +1,7 @@
 #include "lib/run.hpp"
 
 #include <casement/command_line.hpp>
+#include <process/process.hpp>
 
 #include <cstdio>
 #include <string>
@@ -21,6 +22,6 @@ int main(int argc, char** argv) {
   auto end = velto::run(arguments);
   say(end.message);
   // Returns only when the program cannot start again; this run ends as it would have.
-  if (end.restart) say(casement::start_again(casement::relaunch_arguments(arguments)).message);
+  if (end.restart) say(casement::start_again(casement::relaunch_arguments(arguments), casement::process::restart_environment()).message);
   return end.status;
 }

@@ -59,12 +59,10 @@ void attach_window_events(casement::Window window) {
   });
 }
 
-void focus_main_window(const casement::AppHandle& app) {
+void focus_main_window(const casement::AppHandle& app, casement::PresentReason reason) {
   auto window = app.get_window(main_window_label);
   if (!window) return;
-  (void)window->unminimize();
-  (void)window->show();
-  (void)window->set_focus();
+  (void)window->present(reason);
 }
 
 }  // namespace velto

@@ -22,8 +22,11 @@ casement::WindowExtras main_window_extras(const casement::AppHandle& app);
 // A close request hides the window; the page stays loaded.
 void attach_window_events(casement::Window window);
 
-// Unminimises, shows and focuses the main window, from any thread. Does
-// nothing when there is no main window.
-void focus_main_window(const casement::AppHandle& app);
+// Unminimises, shows and focuses the main window, from any thread, as far
+// as `reason` may (a request with no input of the user behind it never takes
+// the focus from another program: the window asks for attention instead).
+// Does nothing when there is no main window.
+void focus_main_window(const casement::AppHandle& app,
+                       casement::PresentReason reason = casement::PresentReason::user_action);
 
 }  // namespace velto

@@ -17,8 +17,9 @@ void open_thread(const casement::AppHandle& app, const std::string& target) {
   auto window = app.get_window(main_window_label);
   if (!window) return;
   if (auto parsed = casement::url::Url::parse(target)) (void)window->navigate(parsed.value());
-  // Brought forward even when the URL did not parse.
-  focus_main_window(app);
+  // Brought forward even when the URL did not parse; an event carries no
+  // input of the user, so it does not take the focus from another program.
+  focus_main_window(app, casement::PresentReason::page_request);
 }
 
 }  // namespace

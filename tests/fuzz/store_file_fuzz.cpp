@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -41,6 +42,14 @@ class MemoryFileSystem final : public casement::store::FileSystem {
     if (!(flags & O_CREAT) && !exists) return fail(ENOENT);
     if (flags & O_CREAT) files[path];
     return add(path, true);
+  }
+  int fstat(int fd, struct stat* status) override {
+    *status = {};
+    const auto& open = open_.at(fd);
+    bool file = files.contains(open.path);
+    status->st_mode = file ? S_IFREG : S_IFDIR;
+    status->st_size = file ? static_cast<off_t>(files.at(open.path).size()) : 0;
+    return 0;
   }
   long read(int fd, void* buffer, std::size_t size) override {
     auto& open = open_.at(fd);

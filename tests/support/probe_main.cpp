@@ -23,6 +23,7 @@
 #include "velto/generated_context.hpp"
 
 #include <casement/command_line.hpp>
+#include <process/process.hpp>
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
@@ -162,6 +163,6 @@ int main(int argc, char** argv) {
   builder.arguments(arguments);
   auto result = builder.run(std::move(context));
   auto end = velto::run_end(result, builder.restart_requested());
-  if (end.restart) end.message = casement::start_again(casement::relaunch_arguments(arguments)).message;
+  if (end.restart) end.message = casement::start_again(casement::relaunch_arguments(arguments), casement::process::restart_environment()).message;
   return report(end);
 }

@@ -16,8 +16,9 @@ namespace casement {
 std::vector<std::string> relaunch_arguments(std::vector<std::string> arguments);
 
 // Replaces the process by a new run of the same program (even if its file
-// was replaced meanwhile) with `arguments`; returns only when that cannot be
-// done, with the reason.
-Error start_again(const std::vector<std::string>& arguments);
+// was replaced meanwhile) with `arguments`, and this environment with
+// `environment`'s "NAME=value" entries added or replacing; returns only when
+// that cannot be done, with the reason.
+Error start_again(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
 
 }  // namespace casement

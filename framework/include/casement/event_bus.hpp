@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ struct ListenerOwner {
 class EventBus {
  public:
   ListenerId listen(std::string name, EventHandler handler, ListenerOwner owner = {});
+  // As listen, unless `owner` holds `limit` listeners already: then none.
+  std::optional<ListenerId> listen_within(std::string name, EventHandler handler, ListenerOwner owner,
+                                          std::size_t limit);
   void unlisten(ListenerId id);
   // Removes a page listener of `window` only; false when `id` is not one.
   bool unlisten_page(ListenerId id, std::string_view window);

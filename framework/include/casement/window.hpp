@@ -61,6 +61,19 @@ using NewWindowHook = std::function<void(const url::Url&)>;
 
 enum class ScriptFrames { main_frame_only, all_frames };
 
+// Why a window is brought forward, which decides whether it may take the
+// focus from another program.
+enum class PresentReason {
+  // The user's own input reached the application through the desktop: a
+  // tray click, a second launch or a link opened from outside, a click on a
+  // notification. The window comes forward and takes the focus at once.
+  user_action,
+  // A page or an event asked, with no input of the user behind it: the
+  // window comes forward only where no other program has the focus, and
+  // asks for attention instead where one has it.
+  page_request,
+};
+
 class Window {
  public:
   explicit Window(std::shared_ptr<detail::WindowState> state);
@@ -76,6 +89,9 @@ class Window {
   Result<void> show();
   Result<void> unminimize();
   Result<void> set_focus();
+  // Brings the window forward from any state (unminimised, shown, focused)
+  // as far as the desktop's activation rules let `reason` go.
+  Result<void> present(PresentReason reason);
   // As the user's close button: the window's close handler may keep it.
   Result<void> close();
 

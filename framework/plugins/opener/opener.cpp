@@ -1,6 +1,7 @@
 #include "opener.hpp"
 
 #include "click_links_script.hpp"  // generated from click_links.js
+#include "handoff_rate.hpp"
 #include "reveal_path.hpp"
 #include "system_opener.hpp"
 #include "url_scope.hpp"
@@ -121,6 +122,11 @@ void open_url(const AppHandle& app, std::string url, OpenDone done) {
     if (done) done(std::move(outcome));
   };
   if (url.find('\0') != std::string::npos) return finish(Error{"the URL holds a NUL character"});
+  static HandoffRate rate;
+  if (!rate.allow(HandoffRate::Clock::now())) {
+    return finish(Error{"refused: " + std::to_string(max_handoffs_a_minute) +
+                        " URLs were handed to the system within the last minute"});
+  }
   AppHandle(app).run_on_loop([url = std::move(url), finish = std::move(finish)]() mutable {
     launch_default_handler(url, std::move(finish));
   });

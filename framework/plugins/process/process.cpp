@@ -1,11 +1,16 @@
 #include "process.hpp"
 
+#include "restart_limit.hpp"
+
 #include <casement/app.hpp>
 #include <casement/args.hpp>
 #include <casement/command_table.hpp>
 
 #include <array>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <mutex>
 
 namespace casement::process {
 
@@ -38,8 +43,28 @@ void exit_command(AppHandle& app, CommandCall& call) {
   app.exit(code.value());
 }
 
-// The new run is `main`'s to start, once this one has ended in order.
+std::int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
+std::mutex restarts_mutex;
+std::string restarts_entry;
+
+// The new run is `main`'s to start, once this one has ended in order; it
+// gets the times of this chain's recent restarts in its environment.
 void restart_command(AppHandle& app, CommandCall& call) {
+  const char* earlier = std::getenv(std::string(restarts_variable).c_str());
+  auto restarts = next_restarts(earlier ? earlier : "", monotonic_ms());
+  if (!restarts) {
+    return call.responder.reject("process restart: refused, the application restarted " +
+                                 std::to_string(max_restarts_a_minute) + " times within the last minute");
+  }
+  {
+    std::lock_guard lock(restarts_mutex);
+    restarts_entry = std::string(restarts_variable) + "=" + *restarts;
+  }
   call.responder.resolve(nullptr);
   app.restart();
 }
@@ -63,5 +88,11 @@ class ProcessPlugin final : public Plugin {
 }  // namespace
 
 std::unique_ptr<Plugin> init() { return std::make_unique<ProcessPlugin>(); }
+
+std::vector<std::string> restart_environment() {
+  std::lock_guard lock(restarts_mutex);
+  if (restarts_entry.empty()) return {};
+  return {restarts_entry};
+}
 
 }  // namespace casement::process

@@ -228,6 +228,19 @@ Result<void> FileStore::save() {
   return write();
 }
 
+std::size_t FileStore::size_with(std::string_view key, std::size_t value_bytes) {
+  std::lock_guard lock(mutex_);
+  constexpr std::size_t per_entry = 8;  // indentation, quotes, colon, comma, line end
+  std::size_t total = 4 + key.size() + per_entry + value_bytes;
+  for (const auto& [name, value] : map_.items()) {
+    if (name == key) continue;
+    auto text = texts_.find(name);
+    if (text == texts_.end()) text = texts_.emplace(name, ValueText::encode(value)).first;
+    total += name.size() + per_entry + text->second.size();
+  }
+  return total;
+}
+
 FileText FileStore::file_text_locked() {
   for (const auto& [key, value] : map_.items()) {
     if (!texts_.contains(key)) texts_.emplace(key, ValueText::encode(value));

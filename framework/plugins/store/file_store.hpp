@@ -45,6 +45,10 @@ class FileStore final : public Store, public std::enable_shared_from_this<FileSt
   const std::string& path() const override { return path_; }
 
   std::uint64_t resource_id() const { return resource_id_; }
+
+  // The size of the file's text with `key` set to a value whose text is
+  // `value_bytes` long (the key's present value left out).
+  std::size_t size_with(std::string_view key, std::size_t value_bytes);
   bool has(std::string_view key) const;
   // Removes the key; returns whether it was there.
   bool erase(std::string_view key);

@@ -11,6 +11,8 @@ namespace casement::store {
 int FileSystem::open(const char* path, int flags, unsigned mode) {
   return ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
 }
+int FileSystem::fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
+
 long FileSystem::read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
 long FileSystem::writev(int fd, const iovec* pieces, int count) { return ::writev(fd, pieces, count); }
 int FileSystem::fsync(int fd) { return ::fsync(fd); }

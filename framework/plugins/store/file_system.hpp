@@ -3,6 +3,7 @@
 // through a FileSystem, so that a test can make single calls fail the way a
 // full disk, a read-only mount or a folder without rights would.
 
+#include <sys/stat.h>
 #include <sys/uio.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual int open(const char* path, int flags, unsigned mode);
+  virtual int fstat(int fd, struct stat* status);
   virtual long read(int fd, void* buffer, std::size_t size);
   virtual long writev(int fd, const iovec* pieces, int count);
   virtual int fsync(int fd);

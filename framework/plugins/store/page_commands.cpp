@@ -8,6 +8,7 @@
 // decided before handle is called). A page names files only inside the data
 // folder: absolute names and "." or ".." parts are refused.
 
+#include "store_files.hpp"
 #include "store_plugin.hpp"
 #include "store_text.hpp"
 
@@ -134,6 +135,12 @@ struct PageCommands {
     if (!args) return call.responder.reject(args.error().message);
     auto store = named(plugin, args.value().rid, call.responder);
     if (!store) return;
+    // A store never grows past what its file may hold when read back.
+    auto value_bytes = args.value().value.dump(2, ' ', false, json::error_handler_t::replace).size();
+    if (store->size_with(args.value().key, value_bytes) > max_file_bytes) {
+      return call.responder.reject("set: the store would hold more than " + std::to_string(max_file_bytes >> 20) +
+                                   " MiB; nothing was set");
+    }
     store->set(std::move(args.value().key), std::move(args.value().value));
     call.responder.resolve(nullptr);
   }

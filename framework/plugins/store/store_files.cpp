@@ -108,22 +108,29 @@ std::string folder_of(const std::string& path) {
 }
 
 Result<std::optional<std::string>> read_file(FileSystem& fs, const std::string& path) {
-  Descriptor file(fs, fs.open(path.c_str(), O_RDONLY, 0));
+  // Non-blocking: a FIFO put in the file's place would wait for a writer.
+  Descriptor file(fs, fs.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
   if (file.get() < 0) {
     int error = errno;
     if (error == ENOENT) return std::optional<std::string>();
     return Error{system_error("cannot read", path, error)};
   }
+  struct stat status {};
+  if (fs.fstat(file.get(), &status) != 0) return Error{system_error("cannot read", path, errno)};
+  if (!S_ISREG(status.st_mode)) return Error{"cannot read " + path + ": not a regular file"};
+  const std::string too_large = "cannot read " + path + ": larger than " + std::to_string(max_file_bytes) + " bytes";
+  if (static_cast<unsigned long long>(status.st_size) > max_file_bytes) return Error{too_large};
   std::string content;
   char buffer[65536];
   while (true) {
     long count = fs.read(file.get(), buffer, sizeof buffer);
     if (count < 0) {
       int error = errno;
-      if (error == EINTR) continue;
+      if (error == EINTR || error == EAGAIN) continue;
       return Error{system_error("cannot read", path, error)};
     }
     if (count == 0) break;
+    if (content.size() + static_cast<std::size_t>(count) > max_file_bytes) return Error{too_large};
     content.append(buffer, static_cast<std::size_t>(count));
   }
   return std::optional<std::string>(std::move(content));

@@ -5,6 +5,7 @@
 
 #include <casement/result.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,12 @@
 
 namespace casement::store {
 
-// The whole file; nothing when it does not exist.
+// The most a store file may hold; a larger one is not read (and so kept aside
+// before the store is written again).
+inline constexpr std::size_t max_file_bytes = std::size_t{64} << 20;
+
+// The whole file; nothing when it does not exist. Only a regular file is
+// read, never a FIFO or a device, and none larger than max_file_bytes.
 Result<std::optional<std::string>> read_file(FileSystem& fs, const std::string& path);
 
 // Creates the folder and its missing parents, each with mode 0700.

@@ -45,6 +45,9 @@ Result<std::shared_ptr<FileStore>> StorePlugin::open(const AppHandle& app, std::
   if (!path) return path.error();
   std::lock_guard lock(mutex_);
   if (auto found = by_path_.find(path.value()); found != by_path_.end()) return found->second;
+  if (by_path_.size() >= max_open_stores) {
+    return Error{"too many stores: a run keeps at most " + std::to_string(max_open_stores) + " open"};
+  }
   auto store = FileStore::open(path.value(), next_resource_id_++, fs_, scheduler_, announcer_for(app));
   by_path_.emplace(path.value(), store);
   by_resource_.emplace(store->resource_id(), store);

@@ -9,6 +9,7 @@
 #include <casement/app.hpp>
 #include <casement/plugin.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +18,10 @@
 #include <string_view>
 
 namespace casement::store {
+
+// The most stores a run keeps open. An application keeps a few (its drafts,
+// its settings); a page that opens hundreds has gone wrong.
+inline constexpr std::size_t max_open_stores = 64;
 
 class StorePlugin final : public Plugin {
  public:

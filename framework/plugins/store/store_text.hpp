@@ -5,6 +5,8 @@
 // new array that shares most elements with the old one re-encodes only the
 // elements that are new.
 
+#include <casement/safe_file.hpp>
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -20,7 +22,7 @@ namespace casement::store {
 // How deep a store file may nest (the map itself is the first level). The
 // file's writer and every copy or comparison of a value recurse once a
 // level, so deeper text is not taken in at all.
-inline constexpr std::size_t max_file_depth = 256;
+inline constexpr std::size_t max_file_depth = max_json_file_depth;
 // A value nests one level less than the file that holds it.
 inline constexpr std::size_t max_value_depth = max_file_depth - 1;
 

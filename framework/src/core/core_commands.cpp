@@ -44,7 +44,12 @@ std::string payload_text(const CommandCall& call) {
 void event_listen(AppState& app, CommandCall& call) {
   auto name = event_name(call);
   if (!name) return call.responder.reject(name.error().message);
-  call.responder.resolve(listen_for_page(app, call.window_label, std::move(name).value()));
+  auto id = listen_for_page(app, call.window_label, std::move(name).value());
+  if (!id) {
+    return call.responder.reject(call.name + ": the page holds " + std::to_string(max_page_listeners) +
+                                 " listeners already; remove one first");
+  }
+  call.responder.resolve(*id);
 }
 
 void event_unlisten(AppState& app, CommandCall& call) {
@@ -74,7 +79,7 @@ void event_emit_to(AppState& app, CommandCall& call) {
 }
 
 // A request to the calling window, carried out on the loop.
-template <void (NativeWindow::*action)()>
+template <void (*action)(NativeWindow&)>
 void on_own_window(AppState& app, CommandCall& call) {
   std::shared_ptr<WindowState> window;
   {
@@ -84,7 +89,7 @@ void on_own_window(AppState& app, CommandCall& call) {
   }
   if (!window) return call.responder.reject("window not found");
   run_on_loop(app, [window] {
-    if (window->native) (window->native.get()->*action)();
+    if (window->native) action(*window->native);
   });
   call.responder.resolve(nullptr);
 }
@@ -93,6 +98,13 @@ template <json (*value)(const AppState&)>
 void answer(AppState& app, CommandCall& call) {
   call.responder.resolve(value(app));
 }
+
+void close_window(NativeWindow& window) { window.close(); }
+void hide_window(NativeWindow& window) { window.hide(); }
+void show_window(NativeWindow& window) { window.show(); }
+void unminimize_window(NativeWindow& window) { window.unminimize(); }
+// A page brings its window forward only as far as a page may.
+void focus_window(NativeWindow& window) { window.present(PresentReason::page_request); }
 
 json app_version(const AppState& app) { return app.context.package_info.version.to_string(); }
 json app_name(const AppState& app) { return app.context.package_info.name; }
@@ -110,11 +122,11 @@ constexpr std::array<NamedCommand<CoreCommand>, 4> event_commands = {{
 }};
 
 constexpr std::array<NamedCommand<CoreCommand>, 5> window_commands = {{
-    {"close", on_own_window<&NativeWindow::close>},
-    {"hide", on_own_window<&NativeWindow::hide>},
-    {"show", on_own_window<&NativeWindow::show>},
-    {"set_focus", on_own_window<&NativeWindow::set_focus>},
-    {"unminimize", on_own_window<&NativeWindow::unminimize>},
+    {"close", on_own_window<close_window>},
+    {"hide", on_own_window<hide_window>},
+    {"show", on_own_window<show_window>},
+    {"set_focus", on_own_window<focus_window>},
+    {"unminimize", on_own_window<unminimize_window>},
 }};
 
 constexpr std::array<NamedCommand<CoreCommand>, 5> app_commands = {{
@@ -134,7 +146,7 @@ bool handle_core_command(AppState& app, const std::string& plugin, CommandCall& 
   return false;
 }
 
-ListenerId listen_for_page(AppState& app, const std::string& window, std::string event) {
+std::optional<ListenerId> listen_for_page(AppState& app, const std::string& window, std::string event) {
   // The id is known only once the listener exists; the handler reads it from here.
   auto id = std::make_shared<std::atomic<ListenerId>>(0);
   std::weak_ptr<AppState> weak = app.shared_from_this();
@@ -143,8 +155,10 @@ ListenerId listen_for_page(AppState& app, const std::string& window, std::string
     if (!alive) return;
     deliver_to_page(*alive, window, encode_page_event(emitted.name, id->load(), emitted.payload));
   };
-  id->store(app.events.listen(std::move(event), std::move(handler), ListenerOwner{window, true}));
-  return id->load();
+  auto listening = app.events.listen_within(std::move(event), std::move(handler), ListenerOwner{window, true},
+                                            max_page_listeners);
+  if (listening) id->store(*listening);
+  return listening;
 }
 
 }  // namespace casement::detail

@@ -13,6 +13,19 @@ ListenerId EventBus::listen(std::string name, EventHandler handler, ListenerOwne
   return id;
 }
 
+std::optional<ListenerId> EventBus::listen_within(std::string name, EventHandler handler, ListenerOwner owner,
+                                                  std::size_t limit) {
+  std::lock_guard lock(mutex_);
+  auto held = std::count_if(listeners_.begin(), listeners_.end(), [&](const Listener& listener) {
+    return listener.owner.page == owner.page && listener.owner.window == owner.window;
+  });
+  if (static_cast<std::size_t>(held) >= limit) return std::nullopt;
+  ListenerId id = next_id_++;
+  listeners_.push_back(
+      {id, std::move(name), std::move(owner), std::make_shared<EventHandler>(std::move(handler))});
+  return id;
+}
+
 void EventBus::unlisten(ListenerId id) {
   std::lock_guard lock(mutex_);
   std::erase_if(listeners_, [id](const Listener& listener) { return listener.id == id; });

@@ -79,6 +79,12 @@ class NativeWindow {
   virtual void show() = 0;
   virtual void unminimize() = 0;
   virtual void set_focus() = 0;
+  // Brings the window forward as far as `reason` may (see PresentReason).
+  virtual void present(PresentReason /*reason*/) {
+    unminimize();
+    show();
+    set_focus();
+  }
   // Asks the window to close, as the user's close button would.
   virtual void close() {}
   // Hands a message to the bridge of the top document.

@@ -293,4 +293,8 @@ Result<void> Window::set_focus() {
   return request(state_, [](detail::NativeWindow& native) { native.set_focus(); });
 }
 
+Result<void> Window::present(PresentReason reason) {
+  return request(state_, [reason](detail::NativeWindow& native) { native.present(reason); });
+}
+
 }  // namespace casement

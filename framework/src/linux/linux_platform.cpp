@@ -8,6 +8,7 @@
 #include "desktop/launch_links.hpp"
 #include "web/local_scheme.hpp"
 #include "web/software_gl.hpp"
+#include "web/user_folders.hpp"
 #include "web/web_sandbox.hpp"
 #include "desktop/tray_item.hpp"
 #include "window/web_window.hpp"
@@ -32,6 +33,7 @@ class LinuxPlatform final : public Platform {
   explicit LinuxPlatform(const Context& context) : context_(context) {}
 
   Result<void> run(PlatformHooks hooks) override {
+    linux_backend::make_user_folders_usable(context_.config.identifier);
     loop_thread_ = std::this_thread::get_id();
     hooks_ = std::move(hooks);
     application_ = GRef<GtkApplication>::adopt(

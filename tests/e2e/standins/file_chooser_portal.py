@@ -7,6 +7,8 @@ the Request object at the path that the caller's handle_token names, as a portal
 then stays open until the bed answers it, as a person would, through
 org.velto.Bed.FileChooser.Answer(response, uris): the Request sends its Response (0 with the
 URIs, 1 cancelled, 2 ended otherwise). RefuseNext() makes the next OpenFile fail with an error.
+AnswerNextEarly(response, uris, second_uris) makes the next OpenFile send its Response twice (the
+URIs, then the second URIs) before it returns, as a misbehaving portal could.
 
 Usage: file_chooser_portal.py RECORD   prints "ready" once it owns the portal's name."""
 import sys
@@ -53,6 +55,7 @@ class FileChooserPortal(dbus.service.Object):
         self.log = log
         self.open = []  # Requests not answered yet, oldest first
         self.refuse_next = False
+        self.early = None  # (response, uris, second uris) for the next OpenFile
 
     @dbus.service.method(PROPERTIES, in_signature="ss", out_signature="v")
     def Get(self, interface, name):
@@ -75,8 +78,27 @@ class FileChooserPortal(dbus.service.Object):
                                  "refused": refused})
         if refused:
             raise Refused("the stand-in refuses this dialog")
-        self.open.append(Request(self.bus, path, self._closed))
+        request = Request(self.bus, path, self._closed)
+        early, self.early = self.early, None
+        if early:
+            # Both signals leave before the method's reply does.
+            response, *answers = early
+            for uris in answers:
+                self._respond(request, response, uris)
+            request.remove_from_connection()
+            return dbus.ObjectPath(path)
+        self.open.append(request)
         return dbus.ObjectPath(path)
+
+    def _respond(self, request, response, uris):
+        results = {"uris": dbus.Array(uris, signature="s")} if uris else {}
+        record.append(self.log, {"event": "answer", "handle": request.__dbus_object_path__,
+                                 "response": int(response), "uris": [str(u) for u in uris]})
+        request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
+
+    @dbus.service.method(CONTROL, in_signature="uasas")
+    def AnswerNextEarly(self, response, uris, second_uris):
+        self.early = (response, list(uris), list(second_uris))
 
     def _closed(self, request):
         record.append(self.log, {"event": "closed", "handle": request.__dbus_object_path__})
@@ -93,10 +115,7 @@ class FileChooserPortal(dbus.service.Object):
         if not self.open:
             raise dbus.DBusException("no file chooser is open")
         request = self.open.pop(0)
-        results = {"uris": dbus.Array(uris, signature="s")} if uris else {}
-        record.append(self.log, {"event": "answer", "handle": request.__dbus_object_path__,
-                                 "response": int(response), "uris": [str(u) for u in uris]})
-        request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
+        self._respond(request, response, uris)
         request.remove_from_connection()
 
 

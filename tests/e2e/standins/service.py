@@ -122,6 +122,8 @@ class Handler(BaseHTTPRequestHandler):
             return self._serve_download(path[len(DOWNLOADS):], parse_qs(url.query))
         if path == "/__redirect":  # a server redirect: 302 to the "to" parameter
             return self._send(302, "", headers=(("Location", parse_qs(url.query).get("to", ["/"])[0]),))
+        if path == "/__auth":  # asks for HTTP authentication until it gets some
+            return self._challenge()
         if path in STATIC:
             return self._serve_file(os.path.join(SITE, os.path.basename(path)))
         if host == "other.test":
@@ -147,6 +149,11 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/":
             return self._send(200, public_page("en", "Velto", "Velto Mail", "Mail that stays out of your way."))
         self._send(404, public_page("en", "Not found", "Not found", f"Nothing lives at {path}."))
+
+    def _challenge(self):
+        if self.headers.get("Authorization"):
+            return self._send(200, "<p>credentials received</p>")
+        self._send(401, "<p>sign in first</p>", headers=(("WWW-Authenticate", 'Basic realm="Velto Mail"'),))
 
     def _complete_sign_in(self, query):
         codes = parse_qs(query, keep_blank_values=True).get("code")

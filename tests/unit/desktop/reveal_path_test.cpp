@@ -1,11 +1,13 @@
 #include "opener/reveal_path.hpp"
 #include <casement/command_line.hpp>
+#include "process/restart_limit.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -118,6 +120,25 @@ TEST(Relaunch, KeepsTheProgramAndItsOptionsButNotTheLinksOfTheFirstStart) {
             (Arguments{"velto-desktop", "--verbose", "-x"}));
   EXPECT_EQ(relaunch_arguments({"velto-desktop"}), Arguments{"velto-desktop"});
   EXPECT_EQ(relaunch_arguments({}), Arguments{});
+}
+
+TEST(RestartLimit, ThreeRestartsAMinuteThenARefusal) {
+  using casement::process::next_restarts;
+  struct Case {
+    const char* earlier;
+    std::int64_t now;
+    std::optional<std::string> next;
+  };
+  const Case cases[] = {
+      {"", 100'000, "100000"},
+      {"100000", 101'000, "100000,101000"},
+      {"100000,101000", 102'000, "100000,101000,102000"},
+      {"100000,101000,102000", 103'000, std::nullopt},          // a fourth within the minute
+      {"100000,101000,102000", 160'000, "101000,102000,160000"},  // the first is a minute old
+      {"junk,,-,101000", 102'000, "101000,102000"},               // what does not read is left out
+      {"999999999", 1'000, "1000"},                               // from another boot
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.next, next_restarts(c.earlier, c.now)) << c.earlier;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "../../../framework/src/core/extras/color_scheme.hpp"
 #include "../../../framework/src/core/extras/context_menu_policy.hpp"
 #include "../../../framework/src/core/extras/crash_guard.hpp"
+#include "../../../framework/src/core/extras/present_policy.hpp"
 #include "../../../framework/src/core/extras/recovery_url.hpp"
 #include "../../../framework/src/core/extras/retry_schedule.hpp"
 #include "../../../framework/src/core/extras/spelling_languages.hpp"
@@ -181,6 +182,47 @@ TEST(ContextMenuPolicy, KeepsWhatFitsASingleSiteWindow) {
   EXPECT_FALSE(keep_menu_item(MenuItemKind::inspect, false));
   EXPECT_TRUE(keep_menu_item(MenuItemKind::inspect, true));
   EXPECT_TRUE(keep_menu_item(MenuItemKind::other, false));
+}
+
+TEST(ContextMenuPolicy, OffersALinkToTheSystemOnlyUnderTheHandOverRule) {
+  struct Case {
+    const char* link;
+    std::optional<std::string> handed;
+  };
+  const Case cases[] = {
+      {"https://other.test/a?b#c", "https://other.test/a?b#c"},
+      {"http://other.test/", "http://other.test/"},
+      {"mailto:someone@other.test", "mailto:someone@other.test"},
+      {"tel:+15550100", "tel:+15550100"},
+      {"smb://server/share/file.exe", std::nullopt},
+      {"file:///home/user/tool.jar", std::nullopt},
+      {"bedapp://launch?x=1", std::nullopt},
+      {"ftp://other.test/x", std::nullopt},
+      {"javascript:alert(1)", std::nullopt},
+      {"data:text/html,x", std::nullopt},
+      {"not a url", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.handed, link_to_open_outside(c.link)) << c.link;
+}
+
+TEST(PresentPolicy, APageNeverTakesTheFocusFromAnotherProgram) {
+  using enum PresentStep;
+  struct Case {
+    PresentReason reason;
+    bool window_active, another_active;
+    PresentStep step;
+  };
+  const Case cases[] = {
+      {PresentReason::user_action, false, true, bring_forward},  // tray click, launch, notification click
+      {PresentReason::user_action, false, false, bring_forward},
+      {PresentReason::page_request, true, false, bring_forward},    // already in front: nothing is taken
+      {PresentReason::page_request, false, false, bring_forward},   // nobody else has the focus
+      {PresentReason::page_request, false, true, ask_for_attention},  // the user types elsewhere
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.step, decide_present(c.reason, c.window_active, c.another_active))
+        << static_cast<int>(c.reason) << c.window_active << c.another_active;
+  }
 }
 
 TEST(ColorScheme, ThePortalDecidesWhereItHasAPreference) {

@@ -1,5 +1,7 @@
 #include "context_menu_policy.hpp"
 
+#include <casement/url/system_handoff.hpp>
+
 namespace casement::detail {
 
 bool keep_menu_item(MenuItemKind kind, bool inspector) {
@@ -14,6 +16,12 @@ bool keep_menu_item(MenuItemKind kind, bool inspector) {
       return true;
   }
   return false;
+}
+
+std::optional<std::string> link_to_open_outside(std::string_view uri) {
+  auto handed = url::url_for_system(uri);
+  if (!handed) return std::nullopt;
+  return std::move(handed).value();
 }
 
 }  // namespace casement::detail

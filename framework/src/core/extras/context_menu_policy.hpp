@@ -1,7 +1,12 @@
 #pragma once
 // Which of the engine's context-menu items a single-site window keeps: none
 // that opens a second window, none that saves a linked file to a place the
-// user did not choose, and the inspector only where it is asked for.
+// user did not choose, and the inspector only where it is asked for. A link
+// is offered to the system only where the hand-over rule lets it go.
+
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace casement::detail {
 
@@ -14,5 +19,9 @@ enum class MenuItemKind {
 };
 
 bool keep_menu_item(MenuItemKind kind, bool inspector);
+
+// The text "Open Link in Browser" hands to the system for the link `uri`, as
+// the hand-over rule gives it; none (and no such item) for any other scheme.
+std::optional<std::string> link_to_open_outside(std::string_view uri);
 
 }  // namespace casement::detail

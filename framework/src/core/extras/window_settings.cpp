@@ -2,6 +2,8 @@
 
 #include "zoom_steps.hpp"
 
+#include <casement/safe_file.hpp>
+
 #include <nlohmann/json.hpp>
 
 namespace casement::detail {
@@ -9,12 +11,18 @@ namespace casement::detail {
 namespace {
 
 nlohmann::json parse_object(std::string_view text) {
-  auto json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return nlohmann::json::object();
-  return json;
+  auto json = parse_json_text(text);
+  if (!json || !json->is_object()) return nlohmann::json::object();
+  return std::move(*json);
 }
 
 }  // namespace
+
+bool settings_damaged(std::string_view text) {
+  if (text.empty()) return false;
+  auto json = parse_json_text(text);
+  return !json || !json->is_object();
+}
 
 std::optional<double> read_zoom(std::string_view text, std::string_view label) {
   auto json = parse_object(text);

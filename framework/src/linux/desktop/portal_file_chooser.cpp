@@ -6,7 +6,9 @@
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace casement::linux_backend {
@@ -22,24 +24,50 @@ constexpr guint32 response_success = 0;
 constexpr guint32 filter_pattern = 0;
 constexpr guint32 filter_mime_type = 1;
 
+// One choice, from the version check to its one answer. Shared by whatever
+// may still call back for it (a D-Bus call under way, the subscription to
+// the Response signal); each holds its own reference, released when it ends,
+// so that an answer before OpenFile returns, a second answer or a reply after
+// the answer finds the record alive and does nothing.
 struct Choice {
   GRef<GDBusConnection> bus;
   GRef<WebKitFileChooserRequest> request;
   GRef<GtkWindow> parent;
   std::string title;
   std::function<void()> otherwise;
-  std::string handle;   // the portal's Request object for this choice
-  guint response = 0;   // the subscription to its Response signal
+  std::string handle;     // the portal's Request object for this choice
+  guint response = 0;     // the subscription to its Response signal
+  bool answered = false;  // the engine has had its one answer
 };
 
-void finish(Choice* choice) {
-  if (choice->response) g_dbus_connection_signal_unsubscribe(choice->bus.get(), choice->response);
-  delete choice;
+using ChoiceRef = std::shared_ptr<Choice>;
+
+// A reference for a callback's user data.
+gpointer hold(const ChoiceRef& choice) { return new ChoiceRef(choice); }
+
+// The reference a callback was given, taken back.
+ChoiceRef release(gpointer data) {
+  std::unique_ptr<ChoiceRef> held(static_cast<ChoiceRef*>(data));
+  return *held;
 }
 
-void cancel(Choice* choice) {
-  webkit_file_chooser_request_cancel(choice->request.get());
-  finish(choice);
+void stop_listening(Choice& choice) {
+  if (choice.response) g_dbus_connection_signal_unsubscribe(choice.bus.get(), std::exchange(choice.response, 0));
+}
+
+// The engine's one answer: the chosen files, or a cancel when there are none.
+void answer(Choice& choice, const std::vector<std::string>& paths) {
+  if (choice.answered) return;
+  choice.answered = true;
+  stop_listening(choice);
+  if (paths.empty()) {
+    webkit_file_chooser_request_cancel(choice.request.get());
+    return;
+  }
+  std::vector<const gchar*> names;
+  for (const auto& path : paths) names.push_back(path.c_str());
+  names.push_back(nullptr);
+  webkit_file_chooser_request_select_files(choice.request.get(), names.data());
 }
 
 // The chosen files as the engine takes them: local paths only (a portal
@@ -58,48 +86,39 @@ std::vector<std::string> chosen_paths(GVariant* results, bool multiple) {
 
 void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                  gpointer data) {
-  auto* choice = static_cast<Choice*>(data);
-  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) {
-    cancel(choice);
-    return;
-  }
+  ChoiceRef kept = *static_cast<ChoiceRef*>(data);  // answering ends the subscription that holds `data`
+  Choice& choice = *kept;
+  if (choice.answered) return;  // a second answer
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return answer(choice, {});
   guint32 response = 0;
   GVariant* raw = nullptr;
   g_variant_get(parameters, "(u@a{sv})", &response, &raw);
   glib::Variant results(raw);
   std::vector<std::string> paths;
   if (response == response_success) {
-    paths = chosen_paths(results.get(), webkit_file_chooser_request_get_select_multiple(choice->request.get()));
+    paths = chosen_paths(results.get(), webkit_file_chooser_request_get_select_multiple(choice.request.get()));
   }
-  if (paths.empty()) {
-    cancel(choice);
-    return;
-  }
-  std::vector<const gchar*> names;
-  for (const auto& path : paths) names.push_back(path.c_str());
-  names.push_back(nullptr);
-  webkit_file_chooser_request_select_files(choice->request.get(), names.data());
-  finish(choice);
+  answer(choice, paths);
 }
 
-void listen_for_response(Choice* choice, std::string handle) {
-  if (choice->response) g_dbus_connection_signal_unsubscribe(choice->bus.get(), choice->response);
+void listen_for_response(const ChoiceRef& choice, std::string handle) {
+  stop_listening(*choice);
   choice->handle = std::move(handle);
   choice->response = g_dbus_connection_signal_subscribe(
       choice->bus.get(), portal_name, request_interface, "Response", choice->handle.c_str(), nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, on_response, choice, nullptr);
+      G_DBUS_SIGNAL_FLAGS_NONE, on_response, hold(choice), [](gpointer data) { release(data); });
 }
 
 void on_opened(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* choice = static_cast<Choice*>(data);
+  ChoiceRef choice = release(data);
   GError* raw = nullptr;
   glib::Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
   glib::Error error(raw);
+  if (choice->answered) return;  // answered before OpenFile returned
   if (!reply) {
     g_dbus_error_strip_remote_error(error.get());
     std::fprintf(stderr, "file chooser: the desktop portal refused to open it: %s\n", error->message);
-    cancel(choice);
-    return;
+    return answer(*choice, {});
   }
   const gchar* handle = nullptr;
   g_variant_get(reply.get(), "(&o)", &handle);
@@ -141,7 +160,7 @@ void add_filters(GVariantBuilder* options, WebKitFileChooserRequest* request) {
   g_variant_builder_add(options, "{sv}", "current_filter", accepted.get());
 }
 
-void open_file(Choice* choice) {
+void open_file(const ChoiceRef& choice) {
   static unsigned counter = 0;
   std::string token = "casement_file_chooser_" + std::to_string(++counter);
   // Subscribed before the call, so that no answer comes before it.
@@ -157,18 +176,17 @@ void open_file(Choice* choice) {
   std::string parent = portal_parent_handle(choice->parent.get());
   g_dbus_connection_call(choice->bus.get(), portal_name, portal_path, chooser_interface, "OpenFile",
                          g_variant_new("(ssa{sv})", parent.c_str(), choice->title.c_str(), &options),
-                         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, on_opened, choice);
+                         G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, on_opened, hold(choice));
 }
 
 // A portal offers the file chooser when its FileChooser interface answers
 // for its version.
 void on_version(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* choice = static_cast<Choice*>(data);
+  ChoiceRef choice = release(data);
   glib::Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
   if (!reply) {
-    auto otherwise = std::move(choice->otherwise);
-    finish(choice);
-    otherwise();
+    choice->answered = true;  // the other way answers
+    std::exchange(choice->otherwise, {})();
     return;
   }
   open_file(choice);
@@ -183,11 +201,11 @@ void choose_through_portal(WebKitFileChooserRequest* request, GtkWindow* parent,
     otherwise();
     return;
   }
-  auto* choice = new Choice{bus, GRef<WebKitFileChooserRequest>::retain(request), GRef<GtkWindow>::retain(parent),
-                            title, std::move(otherwise), {}, 0};
+  auto choice = std::make_shared<Choice>(Choice{bus, GRef<WebKitFileChooserRequest>::retain(request),
+                                                GRef<GtkWindow>::retain(parent), title, std::move(otherwise), {}, 0, false});
   g_dbus_connection_call(bus.get(), portal_name, portal_path, "org.freedesktop.DBus.Properties", "Get",
                          g_variant_new("(ss)", chooser_interface, "version"), G_VARIANT_TYPE("(v)"),
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, on_version, choice);
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, on_version, hold(choice));
 }
 
 }  // namespace casement::linux_backend

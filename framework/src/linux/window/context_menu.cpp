@@ -108,9 +108,10 @@ gboolean ContextMenu::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, G
                                   link_item("copy-link-address", settings.copy_link_label, uri, copy_address,
                                             self->settings_));
     }
-    if (!settings.open_link_outside_label.empty()) {
-      webkit_context_menu_prepend(menu, link_item("open-link-outside", settings.open_link_outside_label, uri,
-                                                  open_outside, self->settings_));
+    auto outside = detail::link_to_open_outside(uri);
+    if (outside && !settings.open_link_outside_label.empty()) {
+      webkit_context_menu_prepend(menu, link_item("open-link-outside", settings.open_link_outside_label,
+                                                  outside->c_str(), open_outside, self->settings_));
     }
   }
   tidy_separators(menu);

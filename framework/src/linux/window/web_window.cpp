@@ -2,8 +2,10 @@
 
 #include "compat.hpp"
 #include "web/engine_settings.hpp"
+#include "web/http_authentication.hpp"
 #include "window/file_chooser.hpp"
 #include "window/printing.hpp"
+#include "window/window_presenter.hpp"
 #include "web/web_context.hpp"
 #include "web/webkit_records.hpp"
 
@@ -45,6 +47,7 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   self->view_ = GRef<WebKitWebView>::retain(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager", manager.get(), nullptr)));
   apply_engine_settings(self->view_.get());
+  refuse_http_authentication(self->view_.get());
   if (self->relay_) self->relay_->watch(self->view_.get());
   self->navigation_ =
       NavigationPolicy::attach(self->view_.get(), manager.get(), {s.decide_navigation, s.new_window_requested},
@@ -120,6 +123,7 @@ gboolean WebWindow::on_configure(GtkWidget*, GdkEvent*, gpointer self) {
 }
 
 gboolean WebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  attention_seen(static_cast<WebWindow*>(self)->window_.get());
   static_cast<WebWindow*>(self)->deliver(WindowEventKind::focused);
   return FALSE;
 }
@@ -147,6 +151,10 @@ void WebWindow::unminimize() {
 
 void WebWindow::set_focus() {
   if (!destroyed_) present_window(window_.get());
+}
+
+void WebWindow::present(PresentReason reason) {
+  if (!destroyed_) present_toplevel(window_.get(), reason);
 }
 
 void WebWindow::close() {

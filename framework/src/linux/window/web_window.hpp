@@ -34,6 +34,7 @@ class WebWindow final : public detail::NativeWindow {
   void show() override;
   void unminimize() override;
   void set_focus() override;
+  void present(PresentReason reason) override;
   void close() override;
   void send_to_page(const std::string& message) override;
 

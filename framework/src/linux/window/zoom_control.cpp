@@ -5,12 +5,15 @@
 #include "window/window_settings_file.hpp"
 
 #include <cstdio>
+#include <utility>
 
 namespace casement::linux_backend {
 
 ZoomControl::ZoomControl(WebKitWebView* view, std::string label, std::string settings_path)
     : view_(view), label_(std::move(label)), settings_path_(std::move(settings_path)) {
-  auto kept = detail::read_zoom(read_window_settings(settings_path_), label_);
+  auto file = read_window_settings(settings_path_);
+  if (file.damaged) std::fprintf(stderr, "window settings unreadable (%s); default zoom\n", file.problem.c_str());
+  auto kept = detail::read_zoom(file.text, label_);
   webkit_web_view_set_zoom_level(view_, kept.value_or(detail::default_zoom));
   gtk_widget_add_events(GTK_WIDGET(view_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
   g_signal_connect(view_, "scroll-event", G_CALLBACK(on_scroll), this);
@@ -27,9 +30,10 @@ void ZoomControl::reset() { set(detail::default_zoom); }
 void ZoomControl::set(double level) {
   if (level == webkit_web_view_get_zoom_level(view_)) return;
   webkit_web_view_set_zoom_level(view_, level);
-  auto text = detail::with_zoom(read_window_settings(settings_path_), label_, level);
-  if (!write_window_settings(settings_path_, text)) {
-    std::fprintf(stderr, "cannot keep the zoom level in %s\n", settings_path_.c_str());
+  auto file = read_window_settings(settings_path_);
+  auto text = detail::with_zoom(file.text, label_, level);
+  if (!write_window_settings(settings_path_, text, file.damaged) && !std::exchange(unkept_told_, true)) {
+    std::fprintf(stderr, "zoom levels are not kept: cannot write %s\n", settings_path_.c_str());
   }
 }
 

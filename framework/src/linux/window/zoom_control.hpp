@@ -28,6 +28,7 @@ class ZoomControl {
   std::string label_;
   std::string settings_path_;
   double scrolled_ = 0;  // smooth scrolling not yet turned into a step
+  bool unkept_told_ = false;  // said once that the level cannot be kept
 };
 
 }  // namespace casement::linux_backend
