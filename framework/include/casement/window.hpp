@@ -61,6 +61,24 @@ using NewWindowHook = std::function<void(const url::Url&)>;
 
 enum class ScriptFrames { main_frame_only, all_frames };
 
+// What a browser gives a web application's own documents (the top document
+// and frames of exactly `origin`, never a frame or page of another origin),
+// for a window that shows one. Off unless set.
+struct WebAppRights {
+  std::string origin;  // "https://mail.example"
+  // Notification.permission is "granted" without a prompt, and its
+  // notifications show on the desktop; a click brings the window forward.
+  // Every other permission request of any page is denied, with no dialog.
+  bool notifications = false;
+  // window.open of a URL of `origin` opens a window of its own (without the
+  // page API), which the page may use and close; the same navigation hook,
+  // navigation and download hosts, keys and context menu as this window.
+  bool own_windows = false;
+  // Hosts (as for navigation_hosts) whose session cookies are kept across
+  // runs, as a browser that restores its last session keeps them.
+  std::vector<std::string> session_cookie_hosts;
+};
+
 class Window {
  public:
   explicit Window(std::shared_ptr<detail::WindowState> state);
@@ -116,6 +134,9 @@ class WindowBuilder {
   // frames inside a page, by pages of other hosts, or in a window without
   // download hosts are refused.
   WindowBuilder& download_hosts(std::vector<std::string> hosts);
+
+  // What the web application shown in this window may do (WebAppRights).
+  WindowBuilder& web_app(WebAppRights rights);
 
   Result<Window> build();
 

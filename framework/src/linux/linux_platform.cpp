@@ -10,6 +10,7 @@
 #include "web/software_gl.hpp"
 #include "web/web_sandbox.hpp"
 #include "desktop/tray_item.hpp"
+#include "window/web_notifications.hpp"
 #include "window/web_window.hpp"
 
 #include <casement/command_line.hpp>
@@ -123,6 +124,8 @@ class LinuxPlatform final : public Platform {
     sandbox_trial_->enable_web_sandbox();
     local_scheme_ = std::make_unique<linux_backend::LocalScheme>(context_.assets);
     linux_backend::handle_downloads({context_.config.product_name, context_.config.identifier + ".desktop"});
+    linux_backend::set_web_notice_sender(
+        {context_.config.product_name, context_.config.identifier, context_.config.identifier});
     if (hooks_.started) hooks_.started();
   }
 

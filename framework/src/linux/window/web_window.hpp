@@ -12,6 +12,8 @@
 #include "gobject.hpp"
 #include "web/navigation_policy.hpp"
 #include "web/page_relay.hpp"
+#include "window/file_drop.hpp"
+#include "window/own_windows.hpp"
 #include "window/window_extras.hpp"
 
 #include <casement/context.hpp>
@@ -56,6 +58,8 @@ class WebWindow final : public detail::NativeWindow {
   std::shared_ptr<PageRelay> relay_;  // after view_: goes first
   std::unique_ptr<WindowExtrasHost> extras_;
   std::unique_ptr<DownloadClaim> downloads_;
+  std::unique_ptr<OwnWindows> own_windows_;
+  std::unique_ptr<FileDrop> file_drop_;
   bool destroyed_ = false;
 };
 
