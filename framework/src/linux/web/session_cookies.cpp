@@ -85,11 +85,14 @@ const char* same_site_text(SoupSameSitePolicy policy) {
   }
 }
 
+void on_changed(WebKitCookieManager*, gpointer);
+
 void restored_one() {
   Keeper* state = keeper();
   if (--state->restoring > 0) return;
   auto waiting = std::exchange(state->waiting, {});
   for (auto& then : waiting) then();
+  on_changed(nullptr, nullptr);  // what changed meanwhile
 }
 
 void restore(Keeper& state, const std::vector<KeptCookie>& kept) {
@@ -155,7 +158,8 @@ void on_all_cookies(GObject* source, GAsyncResult* result, gpointer) {
 
 void on_changed(WebKitCookieManager*, gpointer) {
   Keeper* state = keeper();
-  if (state->write_timer) return;  // the write already due reads them all
+  // Not while the kept ones go back: the file stays whole until they are.
+  if (state->write_timer || state->restoring > 0) return;  // a write already due reads them all
   state->write_timer = g_timeout_add(write_delay_ms, [](gpointer) -> gboolean {
     Keeper* due = keeper();
     due->write_timer = 0;
