@@ -6,6 +6,7 @@ page."""
 import glob
 import os
 import signal
+import sqlite3
 import stat
 import subprocess
 import time
@@ -21,7 +22,7 @@ SIGN_IN = """<!doctype html><script src="/static/app.js"></script>
 <script>
 // The sign-in form's answer sets the cookies (as a real web mail's does), then the app reports.
 if (!/wm_remember=/.test(document.cookie)) {
-  fetch("/api/webmail/sign-in?next=/__report-none", {credentials: "same-origin", redirect: "manual"})
+  fetch("/api/webmail/sign-in?next=/en/account/signed-in", {credentials: "same-origin"})
     .then(function () { bedReport({kind: "signed-in", cookies: document.cookie}); });
 }
 </script>"""
@@ -45,7 +46,7 @@ class StayingSignedIn(BedTestCase):
         bed = self.start_bed(pages={"en/login": SIGN_IN})
         signed_in = bed.reports.wait_for(is_report("signed-in"), 30, "the sign-in")
         self.assertIn("wm_remember=", signed_in["data"]["cookies"])
-        sent = bed.requests.wait_for(lambda r: r["path"].startswith("/__report-none"), 20, "the app after sign-in")
+        sent = bed.requests.wait_for(lambda r: r["path"] == "/en/account/signed-in", 20, "the app after sign-in")
         session = cookies_of(sent)["wm_session"]
         # A few seconds after the cookies were set, the shell is killed.
         time.sleep(3)
@@ -71,6 +72,11 @@ class StayingSignedIn(BedTestCase):
             path = os.path.join(data_folder(bed), name)
             self.assertEqual(0o600, stat.S_IMODE(os.stat(path).st_mode), path)
         self.assertEqual(1, bed.reports.count(is_report("signed-in")), "signed in once, never again")
+        # The engine's own database holds the cookie with a lifetime only; the session cookie
+        # came back from the shell's file.
+        with sqlite3.connect(os.path.join(data_folder(bed), "cookies.sqlite")) as db:
+            names = {name for (name,) in db.execute("SELECT name FROM moz_cookies")}
+        self.assertEqual({"wm_remember"}, names)
 
     def test_damaged_cookie_files_are_set_aside_and_the_shell_starts_signed_out(self):
         bed = self.start_bed(pages={"en/login": SIGN_IN}, shell=False)
@@ -113,7 +119,7 @@ function show(name, title, options) {
 Notification.requestPermission().then(function (answer) {
   navigator.geolocation.getCurrentPosition(function () { bedReport({kind: "located"}); }, function (error) {
     bedReport({kind: "permission", frame: "top", answer: answer, state: Notification.permission,
-               geolocation: error.code});
+               geolocation: error.code, ask: String(Notification.requestPermission).slice(0, 80)});
   });
 });
 </script>"""

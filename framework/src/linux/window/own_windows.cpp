@@ -84,6 +84,7 @@ WebKitWebView* OwnWindows::open(WebKitWebView* opener, WebKitNavigationAction* a
   auto child = std::make_unique<Child>();
   child->owner = this;
   auto manager = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  if (spec_.web_app.notifications) add_notification_permission_answer(manager.get());
   child->view = GRef<WebKitWebView>::retain(WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager", manager.get(), "settings",
                    webkit_web_view_get_settings(opener), nullptr)));

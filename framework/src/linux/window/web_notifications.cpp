@@ -3,6 +3,7 @@
 #include "compat.hpp"
 #include "desktop/desktop_notices.hpp"
 #include "gobject.hpp"
+#include "web/webkit_records.hpp"
 #include "web/web_context.hpp"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ struct Shown {
   std::string tag;
   std::uint32_t id = 0;    // the server's, once it answered
   bool withdrawn = false;  // the page closed it before the server answered
+  bool closing = false;    // closed by the page or the engine, not yet withdrawn
   ~Shown() { g_weak_ref_clear(&window); }
 };
 
@@ -62,18 +64,34 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
   return TRUE;
 }
 
+void withdraw(const std::shared_ptr<Shown>& entry) {
+  if (entry->id) {
+    withdraw_notice(entry->id);
+    forget(entry);
+  } else {
+    entry->withdrawn = true;  // its answer takes it off
+  }
+}
+
+// The page's close(), or the engine's own close of a notification that one
+// with the same tag replaces: the engine closes it just before it shows the
+// new one, which then takes its place on the desktop. So the withdrawal
+// waits for the loop's next turn.
 void on_page_closed(WebKitNotification*, gpointer data) {
   auto* raw = static_cast<Shown*>(data);
   auto& list = shown();
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.get() == raw; });
   if (found == list.end()) return;
-  auto entry = *found;
-  if (entry->id) {
-    withdraw_notice(entry->id);
-  } else {
-    entry->withdrawn = true;
-  }
-  if (entry->id) forget(entry);
+  (*found)->closing = true;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer weak_entry) -> gboolean {
+        if (auto entry = static_cast<std::weak_ptr<Shown>*>(weak_entry)->lock(); entry && entry->closing) {
+          withdraw(entry);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new std::weak_ptr<Shown>(*found), [](gpointer weak_entry) { delete static_cast<std::weak_ptr<Shown>*>(weak_entry); });
 }
 
 void clicked(const std::shared_ptr<Shown>& entry) {
@@ -105,8 +123,9 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
     auto& list = shown();
     auto same = std::find_if(list.begin(), list.end(), [&](const auto& other) { return other->tag == entry->tag; });
     if (same != list.end()) {
-      replaces = (*same)->id;
       auto old = *same;
+      replaces = old->id;
+      old->closing = false;  // replaced, not withdrawn
       if (!replaces) old->withdrawn = true;  // its answer takes it off again
       forget(old);
     }
@@ -143,7 +162,26 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
   return TRUE;
 }
 
+// What the page sees is all it changes: the engine shows a notification
+// only for an origin it holds granted, whatever the page makes this answer.
+constexpr const char* permission_answer = R"js((function () {
+  "use strict";
+  if (typeof Notification !== "function" || typeof Notification.requestPermission !== "function") return;
+  var ask = Notification.requestPermission;
+  Notification.requestPermission = function requestPermission(callback) {
+    if (Notification.permission !== "granted") return ask.apply(Notification, arguments);
+    if (typeof callback === "function") setTimeout(function () { callback("granted"); }, 0);
+    return Promise.resolve("granted");
+  };
+})();)js";
+
 }  // namespace
+
+void add_notification_permission_answer(WebKitUserContentManager* manager) {
+  UserScript script(webkit_user_script_new(permission_answer, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
+}
 
 void set_web_notice_sender(WebNoticeSender sender) { state().sender = std::move(sender); }
 

@@ -37,4 +37,13 @@ void grant_web_notifications(const std::string& origin);
 // which bring `window` forward when clicked.
 void attach_web_notifications(WebKitWebView* view, GtkWindow* window);
 
+// The engine (WebKitGTK 2.50) sends every Notification.requestPermission()
+// to the view's permission request, which names no origin: granting it
+// would grant whichever frame asked. So every request is denied, and a
+// script in each frame's page world answers requestPermission() with the
+// engine's own Notification.permission where that is "granted" (the
+// origins granted above), as a browser answers for a granted origin. A page
+// that undoes the script only gets the refusal.
+void add_notification_permission_answer(WebKitUserContentManager* manager);
+
 }  // namespace casement::linux_backend

@@ -45,6 +45,7 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   if (s.web_app.notifications) grant_web_notifications(s.web_app.origin);
   if (!s.web_app.session_cookie_hosts.empty()) keep_session_cookies_of(s.web_app.session_cookie_hosts);
   auto manager = content_manager_with(s.scripts);
+  if (s.web_app.notifications) add_notification_permission_answer(manager.get());
   if (s.on_page_message) self->relay_ = PageRelay::attach(manager.get(), s.on_page_message, s.on_document_gone);
   self->view_ = GRef<WebKitWebView>::retain(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager", manager.get(), nullptr)));
