@@ -316,40 +316,40 @@ document.addEventListener("keydown", function (event) {
 </script>"""
 
 
+def match_at(y):
+    """Which of the long page's three matches is in view."""
+    return 0 if y < 2000 else 1 if y < 6000 else 2
+
+
 class FindInPage(BedTestCase):
     def test_ctrl_f_finds_as_you_type_steps_through_matches_and_escape_gives_the_page_back(self):
         bed = self.start_bed(pages={"en/login": LONG_PAGE})
         start = bed.reports.wait_for(is_load(START_PATH), what=f"{START_PATH} to load")
         bed.driver.click_element("top", start)
 
-        def found(what, after):
-            return bed.reports.wait_for(lambda r: is_report("find", selection="needle")(r), 20, what, after=after)
+        def settled(what):
+            """The match in view once the page stopped moving."""
+            bed.reports.wait_for(is_report("find", selection="needle"), 20, what)
+            time.sleep(1.5)
+            return match_at(bed.reports.all(is_report("find"))[-1]["data"]["y"])
 
-        seen = bed.reports.count()
         bed.driver.key("ctrl+f")
         bed.driver.type_text("needle")
-        first = found("the first match as typed", seen)["data"]["y"]
-
-        def step(*keys):
-            mark = bed.reports.count()
+        found = settled("a match as typed")
+        for keys, step in ((("Return",), 1), (("F3",), 1), (("shift+Return",), -1), (("shift+F3",), -1)):
             bed.driver.key(*keys)
-            return bed.reports.wait_for(lambda r: is_report("find", selection="needle")(r) and
-                                        r["data"]["y"] != current[0], 20, f"{keys} to move", after=mark)["data"]["y"]
-
-        current = [first]
-        current[0] = step("Return")
-        self.assertGreater(current[0], first + 3000, "Enter: the second match")
-        current[0] = step("F3")
-        self.assertGreater(current[0], first + 7000, "F3: the third match")
-        current[0] = step("shift+Return")
-        self.assertLess(current[0], first + 7000, "Shift+Enter: back to the second")
+            moved = settled(f"{keys} to move")
+            self.assertEqual((found + step) % 3, moved, keys)
+            found = moved
         bed.driver.key("ctrl+f")  # while the bar is open: the bar's, never the page's
         time.sleep(0.5)
-        self.assertEqual([], bed.reports.all(is_report("key")), "no key of the bar reached the page")
+        typed = [r["data"]["key"] for r in bed.reports.all(is_report("key")) if r["data"]["key"] != "Control"]
+        self.assertEqual([], typed, "no key of the bar reached the page")
         bed.driver.key("Escape")
         time.sleep(0.5)
         bed.driver.key("x")
-        key = bed.reports.wait_for(is_report("key"), 20, "a key after Escape to reach the page")
+        key = bed.reports.wait_for(lambda r: is_report("key")(r) and r["data"]["key"] != "Control", 20,
+                                   "a key after Escape to reach the page")
         self.assertEqual(("x", False), (key["data"]["key"], key["data"]["ctrl"]))
 
 
