@@ -56,7 +56,8 @@ using NavigationHook = std::function<bool(const url::Url&)>;
 
 // Told the URL a page asks to open in a new window (a link's target,
 // window.open), from any frame. No window is made and nothing loads in this
-// one, whatever the hook does.
+// one, whatever the hook does (a web app's own window.open may get a window
+// first: WebAppRights::own_windows).
 using NewWindowHook = std::function<void(const url::Url&)>;
 
 enum class ScriptFrames { main_frame_only, all_frames };

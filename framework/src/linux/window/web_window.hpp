@@ -1,7 +1,8 @@
 #pragma once
 // Room window/: the toplevel GTK window and everything it adds to its one web
 // view: the window's settings file and zoom, its key bindings, the context
-// menu, printing, and the file chooser of <input type=file>. It may include
+// menu, printing, the file chooser of <input type=file>, dropped files, the
+// find bar, web notifications and the windows its web app opens itself. It may include
 // web/ (the view's set-up and navigation), downloads/, recovery/ and
 // desktop/, the core's seam and core/extras; never a plug-in or the app.
 //
