@@ -4,6 +4,7 @@
 #include "app_version.hpp"  // generated
 #include "navigation.hpp"
 #include "page_bridge.hpp"
+#include "service_origin.hpp"  // generated
 #include "service_urls.hpp"
 
 #include <casement/framework.hpp>
@@ -29,6 +30,9 @@ casement::Result<casement::Window> create_main_window(casement::AppHandle& app, 
       .navigation_hosts(casement::url::host_and_subdomains(service_host()))
       .extras(main_window_extras(app))
       .download_hosts(casement::url::host_and_subdomains(service_host()))
+      // As in a browser: its own notifications and windows, and a sign-in
+      // that outlives a restart.
+      .web_app({std::string(service_origin), true, true, casement::url::host_and_subdomains(service_host())})
       .build();
 }
 

@@ -159,7 +159,7 @@ function report(kind, files) {
   Promise.all(Array.from(files).map(function (file) {
     return file.arrayBuffer().then(function (buffer) {
       var bytes = Array.from(new Uint8Array(buffer), function (b) { return String.fromCharCode(b); }).join("");
-      return {name: file.name, size: file.size, base64: btoa(bytes)};
+      return {name: file.name, size: file.size, type: file.type, base64: btoa(bytes)};
     });
   })).then(function (files) { bedReport({kind: kind, page: page, files: files}); });
 }
@@ -197,10 +197,14 @@ class DroppedFiles(BedTestCase):
             return bed.reports.wait_for(is_report(kind), 20, f"the page to report the drop onto #{element}",
                                         after=reports)["data"]
 
-        expected = [{"name": name, "size": len(content), "base64": base64.b64encode(content).decode()}]
+        expected = [{"name": name, "size": len(content), "type": "application/octet-stream",
+                     "base64": base64.b64encode(content).decode()}]
         self.assertEqual(expected, drop_on("attachments", "attached")["files"])
-        # A drop area's own handler gets the drop event; the engine (WebKitGTK 2.50) gives it no files.
-        self.assertEqual(start_page := drop_on("area", "dropped")["page"], drop_on("attachments", "attached")["page"])
+        # A drop area's own handler gets the files with their bytes (the engine, WebKitGTK 2.50,
+        # gives it none: the shell reads them and hands them over).
+        dropped = drop_on("area", "dropped")
+        self.assertEqual(expected, dropped["files"])
+        self.assertEqual(start_page := dropped["page"], drop_on("attachments", "attached")["page"])
 
         # Dropped elsewhere, a file would be loaded in place of the page (the engine's default).
         ends = drags.count(lambda r: r["event"] == "end")

@@ -56,7 +56,8 @@ using NavigationHook = std::function<bool(const url::Url&)>;
 
 // Told the URL a page asks to open in a new window (a link's target,
 // window.open), from any frame. No window is made and nothing loads in this
-// one, whatever the hook does.
+// one, whatever the hook does (a web app's own window.open may get a window
+// first: WebAppRights::own_windows).
 using NewWindowHook = std::function<void(const url::Url&)>;
 
 enum class ScriptFrames { main_frame_only, all_frames };
@@ -72,6 +73,24 @@ enum class PresentReason {
   // window comes forward only where no other program has the focus, and
   // asks for attention instead where one has it.
   page_request,
+};
+
+// What a browser gives a web application's own documents (the top document
+// and frames of exactly `origin`, never a frame or page of another origin),
+// for a window that shows one. Off unless set.
+struct WebAppRights {
+  std::string origin;  // "https://mail.example"
+  // Notification.permission is "granted" without a prompt, and its
+  // notifications show on the desktop; a click brings the window forward.
+  // Every other permission request of any page is denied, with no dialog.
+  bool notifications = false;
+  // window.open of a URL of `origin` opens a window of its own (without the
+  // page API), which the page may use and close; the same navigation hook,
+  // navigation and download hosts, keys and context menu as this window.
+  bool own_windows = false;
+  // Hosts (as for navigation_hosts) whose session cookies are kept across
+  // runs, as a browser that restores its last session keeps them.
+  std::vector<std::string> session_cookie_hosts;
 };
 
 class Window {
@@ -132,6 +151,9 @@ class WindowBuilder {
   // frames inside a page, by pages of other hosts, or in a window without
   // download hosts are refused.
   WindowBuilder& download_hosts(std::vector<std::string> hosts);
+
+  // What the web application shown in this window may do (WebAppRights).
+  WindowBuilder& web_app(WebAppRights rights);
 
   Result<Window> build();
 

@@ -12,7 +12,7 @@
 
 namespace casement {
 
-enum class KeyCommand { close, quit, reload, back, forward, zoom_in, zoom_out, zoom_reset };
+enum class KeyCommand { close, quit, reload, back, forward, zoom_in, zoom_out, zoom_reset, find };
 
 // A key with the Control and Alt keys held or not. `key` is the key's name
 // as the keyboard gives it, in lower case for letters ("w", "F5", "Left",
@@ -32,7 +32,7 @@ struct KeyBinding {
 
 // The browser's keys: Ctrl+W close, Ctrl+Q quit, F5 and Ctrl+R reload,
 // Alt+Left and Alt+Right back and forward, Ctrl+plus (or =), Ctrl+minus and
-// Ctrl+0 zoom, each also from the keypad.
+// Ctrl+0 zoom, each also from the keypad; Ctrl+F finds in the page.
 std::vector<KeyBinding> standard_key_bindings();
 
 // The command bound to `chord`, if any.

@@ -53,6 +53,7 @@ struct WindowSpec {
   std::vector<std::string> navigation_hosts;
   // Hosts whose pages in this window may save downloads; none: no downloads.
   std::vector<std::string> download_hosts;
+  WebAppRights web_app;
   std::function<void(WindowEvent&)> on_event;
   // Bridge messages of the top document; none: the window has no bridge.
   std::function<void(PageRequest)> on_page_message;

@@ -75,6 +75,11 @@ WindowBuilder& WindowBuilder::download_hosts(std::vector<std::string> hosts) {
   return *this;
 }
 
+WindowBuilder& WindowBuilder::web_app(WebAppRights rights) {
+  settings_->spec.web_app = std::move(rights);
+  return *this;
+}
+
 namespace {
 
 Result<std::string> first_page_url(const detail::Platform& platform, const WindowUrl& url) {

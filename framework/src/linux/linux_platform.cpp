@@ -11,6 +11,7 @@
 #include "web/user_folders.hpp"
 #include "web/web_sandbox.hpp"
 #include "desktop/tray_item.hpp"
+#include "window/web_notifications.hpp"
 #include "window/web_window.hpp"
 
 #include <casement/linux.hpp>
@@ -125,6 +126,8 @@ class LinuxPlatform final : public Platform {
     local_scheme_ = std::make_unique<linux_backend::LocalScheme>(
         context_.assets, detail::local_response_headers(context_.config, detail::development_build));
     linux_backend::handle_downloads({context_.config.product_name, context_.config.identifier + ".desktop"});
+    linux_backend::set_web_notice_sender(
+        {context_.config.product_name, context_.config.identifier, context_.config.identifier});
     if (hooks_.started) hooks_.started();
   }
 

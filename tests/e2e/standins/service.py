@@ -56,7 +56,7 @@ class Handler(BaseHTTPRequestHandler):
             "method": self.command, "scheme": self.server.scheme, "port": self.server.port,
             "host": self.headers.get("Host"), "path": self.path,
             "user_agent": self.headers.get("User-Agent"), "origin": self.headers.get("Origin"),
-            "referer": self.headers.get("Referer"),
+            "referer": self.headers.get("Referer"), "cookie": self.headers.get("Cookie"),
         })
 
     def _send(self, status, body=b"", content_type="text/html; charset=utf-8", headers=()):
@@ -142,6 +142,8 @@ class Handler(BaseHTTPRequestHandler):
             return self._send(200, template("thread.html", thread_id=unquote(m.group(2))))
         if path == "/api/auth/desktop/complete":
             return self._complete_sign_in(url.query)
+        if path == "/api/webmail/sign-in":
+            return self._web_mail_sign_in(parse_qs(url.query).get("next", ["/en/account/"])[0])
         m = re.fullmatch(rf"/({LOCALE})/pricing", path)
         if m:
             return self._send(200, public_page(m.group(1), "Pricing · Velto", "Plans and pricing",
@@ -161,6 +163,15 @@ class Handler(BaseHTTPRequestHandler):
             "code": codes[0] if codes else None, "query": query,
             "user_agent": self.headers.get("User-Agent")})
         self._send(302, "", headers=(("Location", "/en/account/"),))
+
+    def _web_mail_sign_in(self, target):
+        """A web mail's sign-in: a session cookie (no lifetime) and a "remember me" cookie of a
+        day, then on to the app."""
+        token = os.urandom(8).hex()
+        self._send(302, "", headers=(
+            ("Set-Cookie", f"wm_session={token}; Path=/; Secure; HttpOnly; SameSite=Lax"),
+            ("Set-Cookie", f"wm_remember=r{token}; Max-Age=86400; Path=/; Secure; SameSite=Lax"),
+            ("Location", target)))
 
     def _serve_extra_page(self, path):
         root = self.server.pages

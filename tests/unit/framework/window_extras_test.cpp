@@ -119,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"ctrl_keypad_plus", {"KP_Add", true, false}, KeyCommand::zoom_in},
                     KeyCase{"ctrl_minus", {"minus", true, false}, KeyCommand::zoom_out},
                     KeyCase{"ctrl_zero", {"0", true, false}, KeyCommand::zoom_reset},
+                    KeyCase{"ctrl_f_finds", {"f", true, false}, KeyCommand::find},
+                    KeyCase{"plain_f3_stays_with_the_page", {"F3", false, false}, std::nullopt},
                     // Keys a text field uses stay with the page.
                     KeyCase{"plain_w", {"w", false, false}, std::nullopt},
                     KeyCase{"plain_left", {"Left", false, false}, std::nullopt},

@@ -16,7 +16,7 @@ std::vector<KeyBinding> standard_key_bindings() {
       {ctrl("plus"), zoom_in},   {ctrl("equal"), zoom_in},
       {ctrl("KP_Add"), zoom_in}, {ctrl("minus"), zoom_out},
       {ctrl("KP_Subtract"), zoom_out}, {ctrl("0"), zoom_reset},
-      {ctrl("KP_0"), zoom_reset},
+      {ctrl("KP_0"), zoom_reset},    {ctrl("f"), find},
   };
 }
 

@@ -21,6 +21,7 @@ struct Shown {
   guint action_watch = 0;
   guint closed_watch = 0;
   std::map<guint32, std::function<void(const std::string&)>> handlers;
+  std::map<guint32, std::function<void()>> closed;
 };
 
 Shown& shown() {
@@ -45,6 +46,11 @@ void on_closed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
   guint32 id = 0;
   guint32 reason = 0;
   g_variant_get(parameters, "(uu)", &id, &reason);
+  if (auto found = shown().closed.find(id); found != shown().closed.end()) {
+    auto closed = std::move(found->second);
+    shown().closed.erase(found);
+    if (closed) closed();
+  }
   // The action, if any, comes before the close: dropped after it.
   g_idle_add_full(
       G_PRIORITY_LOW,
@@ -87,22 +93,44 @@ void show_notice(Notice notice) {
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  using Handler = std::function<void(const std::string&)>;
-  auto* handler = new Handler(std::move(notice.on_action));
+  if (!notice.desktop_entry.empty() && valid_utf8(notice.desktop_entry)) {
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(notice.desktop_entry.c_str()));
+  }
+  const std::string icon = valid_utf8(notice.icon) ? notice.icon : "";
+  // A replaced notice closes without a NotificationClosed: its handlers go.
+  if (notice.replaces != 0) {
+    shown().handlers.erase(notice.replaces);
+    shown().closed.erase(notice.replaces);
+  }
+  struct Handlers {
+    std::function<void(const std::string&)> on_action;
+    std::function<void(std::uint32_t)> on_shown;
+    std::function<void()> on_closed;
+  };
+  auto* handlers = new Handlers{std::move(notice.on_action), std::move(notice.on_shown), std::move(notice.on_closed)};
   g_dbus_connection_call(
       bus, server_name, server_path, server_name, "Notify",
-      g_variant_new("(susssasa{sv}i)", notice.app_name.c_str(), 0u, "", notice.summary.c_str(), notice.body.c_str(),
-                    &actions, &hints, -1),
+      g_variant_new("(susssasa{sv}i)", notice.app_name.c_str(), notice.replaces, icon.c_str(),
+                    notice.summary.c_str(), notice.body.c_str(), &actions, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, server_call_timeout_ms, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Handler> on_action(static_cast<Handler*>(data));
+        std::unique_ptr<Handlers> given(static_cast<Handlers*>(data));
         glib::Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
         if (!reply) return;
         guint32 id = 0;
         g_variant_get(reply.get(), "(u)", &id);
-        if (*on_action) shown().handlers[id] = std::move(*on_action);
+        if (given->on_action) shown().handlers[id] = std::move(given->on_action);
+        if (given->on_closed) shown().closed[id] = std::move(given->on_closed);
+        if (given->on_shown) given->on_shown(id);
       },
-      handler);
+      handlers);
+}
+
+void withdraw_notice(std::uint32_t id) {
+  GDBusConnection* bus = connection();
+  if (!bus || id == 0) return;
+  g_dbus_connection_call(bus, server_name, server_path, server_name, "CloseNotification", g_variant_new("(u)", id),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, server_call_timeout_ms, nullptr, nullptr, nullptr);
 }
 
 }  // namespace casement::linux_backend

@@ -5,6 +5,7 @@
 // signal reaches the action handler. A server that hangs or is missing
 // costs nothing but the notice.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,8 +24,22 @@ struct Notice {
   std::vector<NoticeAction> actions;
   // Runs on the loop thread with the key of the action the user chose.
   std::function<void(const std::string& key)> on_action;
+  // The app's icon name and its desktop entry's id (without ".desktop"),
+  // by which desktops show the notice as the app's; empty for none.
+  std::string icon = {};
+  std::string desktop_entry = {};
+  // The notice this one takes the place of (its id from on_shown); 0: none.
+  std::uint32_t replaces = 0;
+  // Runs on the loop thread with the id the server gave the notice.
+  std::function<void(std::uint32_t id)> on_shown = {};
+  // Runs on the loop thread once the server has closed the notice (the user
+  // dismissed it, it expired, or it was withdrawn); not for a replaced one.
+  std::function<void()> on_closed = {};
 };
 
 void show_notice(Notice notice);
+
+// Takes a shown notice off the desktop.
+void withdraw_notice(std::uint32_t id);
 
 }  // namespace casement::linux_backend

@@ -28,6 +28,16 @@ bool is_attachment(WebKitURIResponse* response) {
 
 constexpr const char* guard_world = "casement-top-frame-guard";
 
+// A link to a fragment of the page the view shows ("#", "#x"): nothing to
+// open elsewhere.
+bool fragment_of(std::string_view uri, const char* page) {
+  if (!page) return false;
+  auto hash = uri.find('#');
+  if (hash == std::string_view::npos) return false;
+  std::string_view shown(page);
+  return uri.substr(0, hash) == shown.substr(0, shown.find('#'));
+}
+
 // Documents that are made without a request, never seen by the hook.
 bool makes_no_request(std::string_view uri) {
   for (std::string_view scheme : {"about:", "data:", "blob:"}) {
@@ -150,7 +160,7 @@ void NavigationPolicy::tell_new_window(const char* uri) const {
 // the main frame's here, and top-frame loads that may not leave are stopped
 // by the filter. The main frame's response is the point of decision for the
 // loads the filter lets through.
-gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean NavigationPolicy::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                             WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<NavigationPolicy*>(data);
   switch (type) {
@@ -169,13 +179,13 @@ gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      // There is only ever this window, and a request for another one never
-      // steers it (it may come from any frame, of any site).
+      // A link's request for another window never steers this one (it may
+      // come from any frame, of any site).
       auto* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       std::string uri = action_uri(action) ? action_uri(action) : "";
       webkit_policy_decision_ignore(decision);
-      self->tell_new_window(uri.c_str());
+      if (!fragment_of(uri, webkit_web_view_get_uri(view))) self->tell_new_window(uri.c_str());
       return TRUE;
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
@@ -208,9 +218,14 @@ gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
   }
 }
 
-// window.open: no second window, and nothing loads in this one.
-GtkWidget* NavigationPolicy::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  static_cast<NavigationPolicy*>(data)->tell_new_window(action_uri(action));
+// window.open: a window of the shell's own when the open-window hook gives
+// one; else no second window, and nothing loads in this one.
+GtkWidget* NavigationPolicy::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
+  auto* self = static_cast<NavigationPolicy*>(data);
+  if (self->hooks_.open_window) {
+    if (WebKitWebView* opened = self->hooks_.open_window(view, action)) return GTK_WIDGET(opened);
+  }
+  self->tell_new_window(action_uri(action));
   return nullptr;
 }
 

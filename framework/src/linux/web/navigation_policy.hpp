@@ -15,9 +15,10 @@
 // compiled at all, the policy fails closed: every navigation (of any frame,
 // as the engine's actions do not tell them apart) off the navigation hosts or
 // over plain http is refused at its action, before its request; a link the
-// user clicked still goes to the hook. Requests for a new
-// window never create one and never load anything in this view: their URL
-// is only told to the window's new-window hook.
+// user clicked still goes to the hook. Requests for a new window never load
+// anything in this view: a script's window.open may get a view from the
+// open-window hook; everything else (and what that hook declines) is only
+// told to the window's new-window hook.
 //
 // A top-frame navigation that makes no request (about:, data:, blob:) is
 // seen by neither the filter nor the response decision, and its navigation
@@ -44,9 +45,13 @@ class NavigationPolicy : public std::enable_shared_from_this<NavigationPolicy> {
  public:
   using Decide = std::function<bool(std::string_view url)>;
   using NewWindow = std::function<void(std::string_view url)>;
+  // A window.open the window may answer with a view of its own (related to
+  // the asking view, not yet shown); null: the request goes to new_window.
+  using OpenWindow = std::function<WebKitWebView*(WebKitWebView* opener, WebKitNavigationAction* action)>;
   struct Hooks {
     Decide decide;
     NewWindow new_window;
+    OpenWindow open_window = {};
   };
 
   // Adds the filter to `manager` (asynchronously: loads wait for it) and

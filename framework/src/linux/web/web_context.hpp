@@ -11,6 +11,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+#include <vector>
+
 namespace casement::linux_backend {
 
 // Made on first use and kept for the life of the process. The engine's own
@@ -25,6 +28,13 @@ namespace casement::linux_backend {
 // reads /proc/meminfo every few seconds) stays on: the only switch that stops
 // it, an environment variable read once, also starts every web process
 // without its memory handler, and with it the check against its limit.
+//
+// What sites store is kept under the application's data and cache folders
+// (web/website_data.hpp), cookies with an expiry in the engine's SQLite
+// database.
 WebKitWebContext* web_context();
+
+// Keeps the session cookies of `hosts` across runs (web/session_cookies.hpp).
+void keep_session_cookies_of(std::vector<std::string> hosts);
 
 }  // namespace casement::linux_backend

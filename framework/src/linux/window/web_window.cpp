@@ -6,6 +6,8 @@
 #include "window/file_chooser.hpp"
 #include "window/printing.hpp"
 #include "window/window_presenter.hpp"
+#include "window/web_notifications.hpp"
+#include "web/session_cookies.hpp"
 #include "web/web_context.hpp"
 #include "web/webkit_records.hpp"
 
@@ -42,7 +44,10 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   std::unique_ptr<WebWindow> self(new WebWindow(std::move(spec)));
   const auto& s = self->spec_;
 
+  if (s.web_app.notifications) grant_web_notifications(s.web_app.origin);
+  if (!s.web_app.session_cookie_hosts.empty()) keep_session_cookies_of(s.web_app.session_cookie_hosts);
   auto manager = content_manager_with(s.scripts);
+  if (s.web_app.notifications) add_notification_permission_answer(manager.get());
   if (s.on_page_message) self->relay_ = PageRelay::attach(manager.get(), s.on_page_message, s.on_document_gone);
   self->view_ = GRef<WebKitWebView>::retain(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context(), "user-content-manager", manager.get(), nullptr)));
@@ -50,7 +55,11 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   refuse_http_authentication(self->view_.get());
   if (self->relay_) self->relay_->watch(self->view_.get());
   self->navigation_ =
-      NavigationPolicy::attach(self->view_.get(), manager.get(), {s.decide_navigation, s.new_window_requested},
+      NavigationPolicy::attach(self->view_.get(), manager.get(),
+                               {s.decide_navigation, s.new_window_requested,
+                                [window = self.get()](WebKitWebView* opener, WebKitNavigationAction* action) {
+                                  return window->own_windows_ ? window->own_windows_->open(opener, action) : nullptr;
+                                }},
                                s.navigation_hosts);
   if (!s.download_hosts.empty()) self->downloads_ = std::make_unique<DownloadClaim>(self->view_.get(), s.download_hosts);
   if (!s.user_agent.empty()) {
@@ -73,11 +82,17 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   set_icon(window, icon);
   attach_file_chooser(self->view_.get(), window);
   attach_printing(self->view_.get(), window);
+  if (s.web_app.notifications) attach_web_notifications(self->view_.get(), window);
+  if (!s.web_app.origin.empty()) self->file_drop_ = FileDrop::attach(self->view_.get(), s.web_app.origin, s.title);
+  if (s.web_app.own_windows) self->own_windows_ = std::make_unique<OwnWindows>(application, s, window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_.get()));
 
   self->connect_signals();
   self->extras_ = WindowExtrasHost::attach(application, window, self->view_.get(), s);
-  self->navigation_->load(s.url);
+  // The first page goes with the kept session cookies.
+  after_session_cookies_restored([navigation = std::weak_ptr(self->navigation_), url = s.url] {
+    if (auto policy = navigation.lock()) policy->load(url);
+  });
   gtk_widget_show_all(GTK_WIDGET(window));
   return self;
 }

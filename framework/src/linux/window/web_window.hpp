@@ -1,7 +1,8 @@
 #pragma once
 // Room window/: the toplevel GTK window and everything it adds to its one web
 // view: the window's settings file and zoom, its key bindings, the context
-// menu, printing, and the file chooser of <input type=file>. It may include
+// menu, printing, the file chooser of <input type=file>, dropped files, the
+// find bar, web notifications and the windows its web app opens itself. It may include
 // web/ (the view's set-up and navigation), downloads/, recovery/ and
 // desktop/, the core's seam and core/extras; never a plug-in or the app.
 //
@@ -12,6 +13,8 @@
 #include "gobject.hpp"
 #include "web/navigation_policy.hpp"
 #include "web/page_relay.hpp"
+#include "window/file_drop.hpp"
+#include "window/own_windows.hpp"
 #include "window/window_extras.hpp"
 
 #include <casement/context.hpp>
@@ -57,6 +60,8 @@ class WebWindow final : public detail::NativeWindow {
   std::shared_ptr<PageRelay> relay_;  // after view_: goes first
   std::unique_ptr<WindowExtrasHost> extras_;
   std::unique_ptr<DownloadClaim> downloads_;
+  std::unique_ptr<OwnWindows> own_windows_;
+  std::unique_ptr<FileDrop> file_drop_;
   bool destroyed_ = false;
 };
 

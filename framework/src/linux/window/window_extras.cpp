@@ -4,6 +4,8 @@
 #include "web/spell_checking.hpp"
 #include "window/window_settings_file.hpp"
 
+#include <algorithm>
+
 namespace casement::linux_backend {
 
 std::unique_ptr<WindowExtrasHost> WindowExtrasHost::attach(GtkApplication* application, GtkWindow* window,
@@ -21,6 +23,9 @@ std::unique_ptr<WindowExtrasHost> WindowExtrasHost::attach(GtkApplication* appli
   if (spec.page_stopped || spec.unreachable) {
     host->recovery_ = PageRecovery::attach(view, spec.page_stopped, spec.unreachable);
   }
+  bool finds = std::any_of(extras.keys.begin(), extras.keys.end(),
+                           [](const KeyBinding& binding) { return binding.command == KeyCommand::find; });
+  if (finds) host->find_bar_ = FindBar::attach(window, view);
   if (!extras.keys.empty()) {
     host->keys_ = std::make_unique<KeyShortcuts>(window, extras.keys,
                                                  [self = host.get()](KeyCommand command) { self->run(command); });
@@ -55,6 +60,9 @@ void WindowExtrasHost::run(KeyCommand command) {
       break;
     case KeyCommand::zoom_reset:
       if (zoom_) zoom_->reset();
+      break;
+    case KeyCommand::find:
+      if (find_bar_) find_bar_->open();
       break;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "core/platform.hpp"
 #include "window/context_menu.hpp"
+#include "window/find_bar.hpp"
 #include "window/key_shortcuts.hpp"
 #include "recovery/page_recovery.hpp"
 #include "window/zoom_control.hpp"
@@ -30,6 +31,7 @@ class WindowExtrasHost {
   std::unique_ptr<ZoomControl> zoom_;
   std::unique_ptr<ContextMenu> context_menu_;
   std::shared_ptr<PageRecovery> recovery_;
+  std::unique_ptr<FindBar> find_bar_;
   std::unique_ptr<KeyShortcuts> keys_;  // last: its commands use the others
 };
 
