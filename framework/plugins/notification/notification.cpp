@@ -31,26 +31,33 @@ Result<Notification> read_notification(const json& args) {
   return notification;
 }
 
-using Command = void (*)(const std::string& app_name, CommandCall&);
+// The application as the desktop knows it: its name and its desktop entry,
+// named by the application identifier.
+Sender sender_of(const AppHandle& app) {
+  const auto& config = app.context().config;
+  return {config.product_name, config.identifier};
+}
+
+using Command = void (*)(const Sender& sender, CommandCall&);
 
 // This system asks no permission to show notifications.
-void granted(const std::string&, CommandCall& call) { call.responder.resolve("granted"); }
-void always_true(const std::string&, CommandCall& call) { call.responder.resolve(true); }
+void granted(const Sender&, CommandCall& call) { call.responder.resolve("granted"); }
+void always_true(const Sender&, CommandCall& call) { call.responder.resolve(true); }
 // Nothing is ever scheduled; channels do not exist here.
-void none_listed(const std::string&, CommandCall& call) { call.responder.resolve(json::array()); }
+void none_listed(const Sender&, CommandCall& call) { call.responder.resolve(json::array()); }
 // Nothing scheduled, nothing to cancel.
-void nothing_to_do(const std::string&, CommandCall& call) { call.responder.resolve(nullptr); }
-void not_here(const std::string&, CommandCall& call) {
+void nothing_to_do(const Sender&, CommandCall& call) { call.responder.resolve(nullptr); }
+void not_here(const Sender&, CommandCall& call) {
   call.responder.reject("notification " + call.name + " is not available on this platform");
 }
 
 // The system may take seconds to answer; the page's answer comes from a
 // worker thread, never the caller's.
-void notify(const std::string& app_name, CommandCall& call) {
+void notify(const Sender& sender, CommandCall& call) {
   auto notification = read_notification(call.args);
   if (!notification) return call.responder.reject(notification.error().message);
-  spawn([app_name, notification = std::move(notification).value(), responder = call.responder]() mutable {
-    responder.settle(system_delivery().send(app_name, std::move(notification)));
+  spawn([sender, notification = std::move(notification).value(), responder = call.responder]() mutable {
+    responder.settle(system_delivery().send(sender, std::move(notification)));
   });
 }
 
@@ -82,7 +89,7 @@ class NotificationPlugin final : public Plugin {
   bool handle(AppHandle& app, CommandCall& call) override {
     auto command = find_command(notification::commands, call.name);
     if (!command) return false;
-    (*command)(app.context().config.product_name, call);
+    (*command)(sender_of(app), call);
     return true;
   }
 };
@@ -92,7 +99,7 @@ class NotificationPlugin final : public Plugin {
 std::unique_ptr<Plugin> init() { return std::make_unique<NotificationPlugin>(); }
 
 Result<void> show(const AppHandle& app, const Notification& notification) {
-  return system_delivery().send(app.context().config.product_name, notification);
+  return system_delivery().send(sender_of(app), notification);
 }
 
 }  // namespace casement::notification

@@ -3,6 +3,7 @@
 #include "compat.hpp"
 #include "web/engine_settings.hpp"
 #include "window/file_chooser.hpp"
+#include "window/link_overlay.hpp"
 #include "window/printing.hpp"
 #include "web/web_context.hpp"
 #include "web/webkit_records.hpp"
@@ -70,12 +71,22 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   set_icon(window, icon);
   attach_file_chooser(self->view_.get(), window);
   attach_printing(self->view_.get(), window);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_.get()));
+  GtkWidget* content = GTK_WIDGET(self->view_.get());
+  if (s.extras.link_overlay) {
+    self->link_overlay_ = LinkOverlay::wrap(self->view_.get());
+    content = self->link_overlay_->widget();
+  }
+  gtk_container_add(GTK_CONTAINER(window), content);
 
   self->connect_signals();
   self->extras_ = WindowExtrasHost::attach(application, window, self->view_.get(), s);
+  if (s.extras.web_app) {
+    auto load = [navigation = self->navigation_](const std::string& url) { navigation->load(url); };
+    self->web_app_ = WebAppHost::attach(application, window, self->view_.get(), s, std::move(load));
+  }
   self->navigation_->load(s.url);
-  gtk_widget_show_all(GTK_WIDGET(window));
+  // A hidden window's page loads all the same; show() maps it as it is.
+  gtk_widget_show_all(s.visible ? GTK_WIDGET(window) : content);
   return self;
 }
 
@@ -151,6 +162,10 @@ void WebWindow::set_focus() {
 
 void WebWindow::close() {
   if (!destroyed_) gtk_window_close(window_.get());
+}
+
+void WebWindow::open_with_page_handler(const std::string& link) {
+  if (!destroyed_ && web_app_) web_app_->open_with_page_handler(link);
 }
 
 void WebWindow::send_to_page(const std::string& message) {

@@ -12,6 +12,8 @@
 #include "gobject.hpp"
 #include "web/navigation_policy.hpp"
 #include "web/page_relay.hpp"
+#include "window/link_overlay.hpp"
+#include "window/web_app.hpp"
 #include "window/window_extras.hpp"
 
 #include <casement/context.hpp>
@@ -36,6 +38,7 @@ class WebWindow final : public detail::NativeWindow {
   void set_focus() override;
   void close() override;
   void send_to_page(const std::string& message) override;
+  void open_with_page_handler(const std::string& link) override;
 
  private:
   explicit WebWindow(detail::WindowSpec spec);
@@ -56,6 +59,8 @@ class WebWindow final : public detail::NativeWindow {
   std::shared_ptr<PageRelay> relay_;  // after view_: goes first
   std::unique_ptr<WindowExtrasHost> extras_;
   std::unique_ptr<DownloadClaim> downloads_;
+  std::unique_ptr<LinkOverlay> link_overlay_;
+  std::unique_ptr<WebAppHost> web_app_;
   bool destroyed_ = false;
 };
 
