@@ -50,12 +50,20 @@ def settings_file(bed):
     return os.path.join(bed.env["XDG_CONFIG_HOME"], APP_ID, "window-settings.json")
 
 
+def read_settings(bed):
+    try:
+        with open(settings_file(bed)) as f:
+            return json.load(f)
+    except FileNotFoundError:
+        return {}
+
+
 def make_shell_the_mail_program(bed, shell):
     """The shell's desktop entry in the bed, the default of mailto: (the recorder's until now)."""
     apps = os.path.join(bed.env["XDG_DATA_HOME"], "applications")
     with open(os.path.join(apps, f"{APP_ID}.desktop"), "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=Velto Desktop\n"
-                f'Exec="{shell}" %u\nMimeType=x-scheme-handler/mailto;x-scheme-handler/velto;\n')
+                f'Exec={shell} %u\nMimeType=x-scheme-handler/mailto;x-scheme-handler/velto;\n')
     subprocess.run(["update-desktop-database", apps], env=bed.env, check=True)
     subprocess.run(["xdg-mime", "default", f"{APP_ID}.desktop", "x-scheme-handler/mailto"], env=bed.env, check=True)
 
@@ -81,8 +89,7 @@ class MailLinks(BedTestCase):
             attempts[label] = bed.reports.wait_for(is_report("attempt", label=label), what=label)["data"]["outcome"]
         self.assertEqual({"other host": "SecurityError", "no placeholder": "SyntaxError",
                           "frame of another site": "SecurityError", "same-origin frame": "taken"}, attempts)
-        kept = wait_until(lambda: os.path.exists(settings_file(bed)) and
-                          json.load(open(settings_file(bed))).get("protocol-handlers"), 20, "the kept handler")
+        kept = wait_until(lambda: read_settings(bed).get("protocol-handlers"), 20, "the kept handler")
         self.assertEqual({"mailto": "https://velto.test/en/account/compose?to=%s&from=frame"}, kept)
 
         # While the shell runs, hidden: the link's program is the shell, which loads the page and shows it.
@@ -164,7 +171,7 @@ class Badge(BedTestCase):
 
 class LinkLine(BedTestCase):
     def test_hovering_a_link_shows_its_address_and_a_look_alike_shows_where_it_goes(self):
-        bed = self.start_bed(shell=self.probe, args=("--watch-view",),
+        bed = self.start_bed(shell=self.probe(), args=("--watch-view",),
                              pages={"en/account/home": BADGE_PAGE,
                                     "en/login": '<script>location.href = "/en/account/home";</script>'})
         page = bed.reports.wait_for(is_load("/en/account/home"))
