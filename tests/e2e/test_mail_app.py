@@ -192,8 +192,17 @@ class LinkLine(BedTestCase):
 
 class BackgroundStart(BedTestCase):
     def test_hidden_start_loads_the_page_and_the_next_launch_shows_it_without_a_reload(self):
-        bed = self.start_bed(args=("--hidden",), wait_for_window=False)
+        # The hidden page shows a notification, as a web mail does for new mail.
+        notifying = """<script src="/static/app.js"></script><script>
+        var started = setInterval(function () {
+          if (!window.__VELTO_DESKTOP__) return;
+          clearInterval(started);
+          window.__VELTO_DESKTOP__.notify({title: "New mail", body: "From Ada"});
+        }, 50);</script>"""
+        bed = self.start_bed(args=("--hidden",), wait_for_window=False, pages={"en/login": notifying})
         bed.reports.wait_for(is_load("/en/login"), what="the page loaded in the hidden window")
+        shown = bed.record("notifications").wait_for(lambda r: r["event"] == "notify", what="the notification")
+        self.assertEqual(("New mail", "com.velto.desktop"), (shown["summary"], shown["hints"].get("desktop-entry")))
         time.sleep(1)  # a window that would map at start has done so by now
         out = bed.run_tool("xdotool", "search", "--onlyvisible", "--pid", str(bed.shells[0].pid), "--name", ".",
                            check=False)
