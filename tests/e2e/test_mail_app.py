@@ -26,6 +26,12 @@ function attempt(label, template) {
 }
 </script>"""
 
+# A page script dispatching what the shell's page-world script dispatches, skipping its checks.
+FORGE = """setTimeout(function () {
+  document.dispatchEvent(new CustomEvent("casement:web-app", {detail: JSON.stringify(%s)}));
+  bedReport({kind: "forged", frame: location.host});
+}, 1500);"""
+
 REGISTERING = {
     # The service's top document tries what a browser refuses, and holds two frames.
     "en/login": '<script src="/static/app.js"></script>' + TRY + """<script>
@@ -35,11 +41,16 @@ attempt("no placeholder", "/en/account/compose");
 <iframe src="https://other.test/en/frame-other"></iframe>
 <iframe id="settings" src="/en/frame-settings"></iframe>""",
     # A frame of another site registers its own compose page, as a browser would let it.
+    # It also forges the call the shell's own script would make, later than the settings frame's.
     "en/frame-other": '<script src="/static/app.js"></script>' + TRY +
-                      '<script>attempt("frame of another site", "/en/account/compose?to=%s&from=other");</script>',
+                      '<script>attempt("frame of another site", "/en/account/compose?to=%s&from=other");' +
+                      FORGE % ('{call: "register", scheme: "mailto", '
+                               'url: "https://velto.test/en/account/compose?to=%s&from=forged"}') + '</script>',
     # The service's settings frame registers the compose page.
+    # ... and forges a badge, which only top documents may set.
     "en/frame-settings": '<script src="/static/app.js"></script>' + TRY +
-                         '<script>attempt("same-origin frame", "/en/account/compose?to=%s&from=frame");</script>',
+                         '<script>attempt("same-origin frame", "/en/account/compose?to=%s&from=frame");' +
+                         FORGE % '{call: "badge", count: 7}' + '</script>',
     "en/account/compose": '<script src="/static/app.js"></script><p>Compose</p>',
 }
 
@@ -91,6 +102,11 @@ class MailLinks(BedTestCase):
                           "frame of another site": "SecurityError", "same-origin frame": "taken"}, attempts)
         kept = wait_until(lambda: read_settings(bed).get("protocol-handlers"), 20, "the kept handler")
         self.assertEqual({"mailto": "https://velto.test/en/account/compose?to=%s&from=frame"}, kept)
+        for host in ("other.test", "velto.test"):
+            bed.reports.wait_for(is_report("forged", frame=host), what=f"the forged call from {host}")
+        time.sleep(1)  # time for a forged call to be taken, were it taken
+        self.assertEqual(kept, read_settings(bed)["protocol-handlers"])
+        self.assertEqual([], bed.record("launcher").all(lambda r: r["properties"].get("count-visible")))
 
         # While the shell runs, hidden: the link's program is the shell, which loads the page and shows it.
         bed.driver.close_window()

@@ -57,7 +57,10 @@ void WebAppHost::receive(const WebAppMessage& message) {
   if (!call.is_object() || !call.contains("call") || !call["call"].is_string()) return;
   auto kind = call["call"].get<std::string>();
   if (kind == "register" || kind == "unregister") {
-    keep_handler(message, kind == "register");
+    if (!call.contains("scheme") || !call["scheme"].is_string() || !call.contains("url") || !call["url"].is_string()) {
+      return;
+    }
+    keep_handler(message, call["scheme"].get<std::string>(), call["url"].get<std::string>(), kind == "register");
     return;
   }
   if (kind != "badge" || !message.top) return;
@@ -70,12 +73,13 @@ void WebAppHost::receive(const WebAppMessage& message) {
   show_badge(detail::badge_of(count));
 }
 
-void WebAppHost::keep_handler(const WebAppMessage& message, bool registering) {
-  auto call = nlohmann::json::parse(message.call, nullptr, false);
-  if (!call["scheme"].is_string() || !call["url"].is_string() || settings_path_.empty()) return;
+// The page's own checks ran in its world; they run again here on what the
+// relay's world stamped.
+void WebAppHost::keep_handler(const WebAppMessage& message, const std::string& scheme, const std::string& url,
+                              bool registering) {
+  if (settings_path_.empty()) return;
   detail::HandlerRules rules{settings_.origin, settings_.schemes};
-  auto checked = detail::normalize_protocol_handler(call["scheme"].get<std::string>(), call["url"].get<std::string>(),
-                                                    message.url, message.origin, rules);
+  auto checked = detail::normalize_protocol_handler(scheme, url, message.url, message.origin, rules);
   auto* registration = std::get_if<detail::HandlerRegistration>(&checked);
   if (!registration) return;
   auto settings = read_window_settings(settings_path_);

@@ -32,7 +32,8 @@ class WebAppHost {
  private:
   WebAppHost() = default;
   void receive(const WebAppMessage& message);
-  void keep_handler(const WebAppMessage& message, bool registering);
+  void keep_handler(const WebAppMessage& message, const std::string& scheme, const std::string& url,
+                    bool registering);
   void show_badge(detail::AppBadge badge);
   void read_title_badge();
 
