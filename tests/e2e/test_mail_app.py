@@ -201,6 +201,7 @@ class LinkLine(BedTestCase):
             line = shell.wait_view_event(lambda r: r.get("event") == "link-overlay" and r.get("visible") and
                                          r.get("text") == text, f"the link line for #{element}")
             self.assertEqual(markup, line["markup"])
+            bed.driver.screenshot(f"link-line-{element}", window=True)
         # Away from links, the line goes.
         bed.run_tool("xdotool", "mousemove", "--window", str(bed.driver.window_id), "5", "700")
         shell.wait_view_event(lambda r: r.get("event") == "link-overlay" and not r.get("visible"), "the line hidden")
