@@ -18,9 +18,11 @@ std::string main_window_user_agent() {
          std::string(casement::framework_name) + "; macOS)";
 }
 
-casement::Result<casement::Window> create_main_window(casement::AppHandle& app, const casement::url::Url& start) {
+casement::Result<casement::Window> create_main_window(casement::AppHandle& app, const casement::url::Url& start,
+                                                      bool visible) {
   return casement::WindowBuilder(app, std::string(main_window_label), casement::ExternalUrl{start.href()})
       .title(std::string(application_title))
+      .visible(visible)
       .inner_size(main_window_width, main_window_height)
       .min_inner_size(main_window_min_width, main_window_min_height)
       .user_agent(main_window_user_agent())
@@ -52,6 +54,10 @@ casement::WindowExtras main_window_extras(const casement::AppHandle& app) {
 #endif
   extras.context_menu = std::move(menu);
   extras.recovery = {std::string(page_stopped_page), std::string(unreachable_page)};
+  // The service's pages may register its compose page for mail links and
+  // show its unread count (setAppBadge, or "(N)" before its title).
+  extras.web_app = casement::WebAppSettings{std::string(service_origin), {"mailto"}};
+  extras.link_overlay = true;
   return extras;
 }
 

@@ -11,7 +11,9 @@ namespace velto {
 std::string main_window_user_agent();
 
 // The one window of the shell, on `start`, with its page script.
-casement::Result<casement::Window> create_main_window(casement::AppHandle& app, const casement::url::Url& start);
+// Built hidden (not `visible`), it loads its page all the same.
+casement::Result<casement::Window> create_main_window(casement::AppHandle& app, const casement::url::Url& start,
+                                                      bool visible = true);
 
 // What the window adds to its page, as a browser tab would: zoom kept between
 // runs, spelling, the desktop's colour scheme, the browser's keys, a context

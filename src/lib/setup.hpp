@@ -4,12 +4,15 @@
 #include <casement/image.hpp>
 #include <casement/url/url.hpp>
 
+#include "start_options.hpp"
+
 namespace velto {
 
 // What the shell needs from its compiled-in values before the loop starts.
 struct ShellParts {
   casement::url::Url start_url;
   casement::Image tray_icon;
+  StartOptions options;
 };
 
 // Fails with the text the process ends with (status 1): "valid start URL: …"

@@ -73,6 +73,10 @@ class Notifications(BedTestCase):
                           ("Velto Desktop", "Direct", "plug-in")], shown)
         first = bed.record("notifications").all(notified)[0]
         self.assertEqual([], first["actions"], "no action: a click does nothing")
+        # Each names the application's desktop entry and icon, so desktops group them under it.
+        for record in bed.record("notifications").all(notified):
+            self.assertEqual(("com.velto.desktop", "com.velto.desktop"),
+                             (record["hints"].get("desktop-entry"), record["app_icon"]))
 
     def test_without_a_notification_server_the_page_gets_a_clear_error(self):
         bed = self.start_page('report("missing", bridge.notify({title: "t", body: "b"}));',

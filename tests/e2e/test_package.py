@@ -102,7 +102,8 @@ class Package(BedTestCase):
             self.assertIn(path, files)
             self.assertTrue(os.path.isfile(path), path)
         # The distribution's triggers registered the scheme and the icons.
-        self.assertIn(f"x-scheme-handler/velto={APP_ID}.desktop;".encode(), read_bytes(MIME_CACHE))
+        for scheme in ("velto", "mailto"):
+            self.assertIn(f"x-scheme-handler/{scheme}={APP_ID}.desktop;".encode(), read_bytes(MIME_CACHE))
         self.assertIn(APP_ID.encode(), read_bytes(ICON_CACHE))
 
         # The bed's data folders name only what it needs; now the system's entries too.

@@ -13,7 +13,9 @@
 //                      main window's web view does: {"event":"load","uri":…} for
 //                      each committed main-frame load and {"event":"context-menu",
 //                      "items":[{"label":…,"action":…}]} for each context menu,
-//                      as the shell leaves it (the menu then shows as usual).
+//                      as the shell leaves it (the menu then shows as usual),
+//                      and {"event":"link-overlay","text":…,"visible":…} each
+//                      time the link line at the bottom of the window changes.
 
 #include "lib/app_constants.hpp"
 #include "lib/main_window.hpp"
@@ -93,12 +95,34 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   return FALSE;
 }
 
+void on_overlay_changed(GtkWidget* label, GParamSpec*, gpointer) {
+  print_line({{"event", "link-overlay"},
+              {"text", gtk_label_get_text(GTK_LABEL(label))},
+              {"markup", gtk_label_get_label(GTK_LABEL(label))},
+              {"visible", static_cast<bool>(gtk_widget_get_visible(label))}});
+}
+
+// The label over the view, when the window shows the link line.
+void watch_link_overlay(GtkWidget* overlay) {
+  GList* children = gtk_container_get_children(GTK_CONTAINER(overlay));
+  for (GList* child = children; child; child = child->next) {
+    if (!GTK_IS_LABEL(child->data)) continue;
+    g_signal_connect_after(child->data, "notify::label", G_CALLBACK(on_overlay_changed), nullptr);
+    g_signal_connect_after(child->data, "notify::visible", G_CALLBACK(on_overlay_changed), nullptr);
+  }
+  g_list_free(children);
+}
+
 // Connected after the shell's own handlers: it sees what they left.
 void watch_main_view() {
   GList* windows = gtk_window_list_toplevels();
   for (GList* window = windows; window; window = window->next) {
     if (!GTK_IS_BIN(window->data)) continue;
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(window->data));
+    if (child && GTK_IS_OVERLAY(child)) {
+      watch_link_overlay(child);
+      child = gtk_bin_get_child(GTK_BIN(child));
+    }
     if (!child || !WEBKIT_IS_WEB_VIEW(child)) continue;
     g_signal_connect_after(child, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     g_signal_connect_after(child, "context-menu", G_CALLBACK(on_context_menu), nullptr);

@@ -80,6 +80,12 @@ class AppHandle {
   // thread; an empty handler stops them. Called on the loop thread.
   void on_links(std::function<void(std::vector<std::string>)> handler) const;
 
+  // Asks the desktop to start the application with the session, with
+  // `command_line`, where it offers that (the XDG desktop portal's
+  // Background interface); `reason` is shown to the user. Nothing happens
+  // elsewhere. Called on the loop thread.
+  void request_autostart(std::vector<std::string> command_line, std::string reason) const;
+
  private:
   friend struct detail::AppAccess;
   friend class WeakAppHandle;

@@ -113,6 +113,11 @@ class Window {
   Result<void> present(PresentReason reason);
   // As the user's close button: the window's close handler may keep it.
   Result<void> close();
+  // Loads the page that a document registered as the handler of the link's
+  // scheme (WebAppSettings), with the link in place of its "%s"; without
+  // one the window stays as it is and the standard error stream says so,
+  // once a run.
+  Result<void> open_with_page_handler(const url::Url& link);
 
  private:
   std::shared_ptr<detail::WindowState> state_;
@@ -127,6 +132,8 @@ class WindowBuilder {
   WindowBuilder& inner_size(int width, int height);
   WindowBuilder& min_inner_size(int width, int height);
   WindowBuilder& user_agent(std::string user_agent);
+  // A window built hidden loads its page all the same; show() maps it.
+  WindowBuilder& visible(bool visible);
   WindowBuilder& initialization_script(std::string script, ScriptFrames frames);
   WindowBuilder& on_navigation(NavigationHook hook);
   // Without one, requests for a new window are dropped.

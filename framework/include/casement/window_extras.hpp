@@ -57,6 +57,18 @@ struct RecoveryPages {
   std::string unreachable;
 };
 
+// The web's calls of an installed application, which the engine does not
+// provide, kept by the window for the documents of one origin:
+// navigator.registerProtocolHandler and unregisterProtocolHandler for
+// `schemes` (kept in the settings file; see Window::open_with_page_handler),
+// and navigator.setAppBadge and clearAppBadge in the top document, whose
+// count (or a leading "(N)" in its title) shows in the window's title, on
+// the launcher entry and on the tray icon until the document goes.
+struct WebAppSettings {
+  std::string origin;  // "https://mail.example.com"
+  std::vector<std::string> schemes;
+};
+
 struct WindowExtras {
   // Ctrl+scroll and the zoom keys change the page's zoom in the browser's
   // steps; the level is kept between runs.
@@ -68,6 +80,10 @@ struct WindowExtras {
   std::vector<KeyBinding> keys;
   std::optional<ContextMenuSettings> context_menu;
   RecoveryPages recovery;
+  std::optional<WebAppSettings> web_app;
+  // The address of the link under the pointer shows at the bottom of the
+  // window, as browsers show it.
+  bool link_overlay = false;
 };
 
 }  // namespace casement

@@ -7,7 +7,7 @@
 namespace casement::notification {
 
 struct Delivery::Job {
-  std::string app_name;
+  Sender sender;
   Notification notification;
   std::mutex mutex;
   std::condition_variable done_signal;
@@ -18,9 +18,9 @@ struct Delivery::Job {
 
 Delivery::Delivery(Deliver deliver, Limits limits) : deliver_(std::move(deliver)), limits_(limits) {}
 
-Result<void> Delivery::send(std::string app_name, Notification notification) {
+Result<void> Delivery::send(Sender sender, Notification notification) {
   auto job = std::make_shared<Job>();
-  job->app_name = std::move(app_name);
+  job->sender = std::move(sender);
   job->notification = std::move(notification);
   {
     std::lock_guard lock(mutex_);
@@ -56,7 +56,7 @@ void Delivery::run() {
       std::lock_guard lock(job->mutex);
       if (job->abandoned) continue;
     }
-    auto result = deliver_(job->app_name, job->notification);
+    auto result = deliver_(job->sender, job->notification);
     {
       std::lock_guard lock(job->mutex);
       job->result = std::move(result);

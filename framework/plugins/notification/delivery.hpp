@@ -20,7 +20,7 @@ namespace casement::notification {
 class Delivery {
  public:
   // Blocking: shows one notification or says why not.
-  using Deliver = std::function<Result<void>(const std::string& app_name, const Notification&)>;
+  using Deliver = std::function<Result<void>(const Sender& sender, const Notification&)>;
 
   struct Limits {
     std::chrono::milliseconds wait;  // how long a caller waits for the system
@@ -35,7 +35,7 @@ class Delivery {
 
   // Waits at most `limits.wait`. A notification whose caller gave up before
   // its turn came is dropped; one already with the system may still appear.
-  Result<void> send(std::string app_name, Notification notification);
+  Result<void> send(Sender sender, Notification notification);
 
  private:
   struct Job;

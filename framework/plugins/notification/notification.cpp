@@ -29,6 +29,13 @@ Result<Notification> read_notification(const CommandCall& call) {
   return Notification{std::move(title).value(), std::move(body).value().value_or("")};
 }
 
+// The application as the desktop knows it: its name and its desktop entry,
+// named by the application identifier.
+Sender sender_of(const AppHandle& app) {
+  const auto& config = app.context().config;
+  return {config.product_name, config.identifier};
+}
+
 using Command = void (*)(AppHandle&, CommandCall&);
 
 // This system asks no permission to show notifications.
@@ -47,8 +54,8 @@ void not_here(AppHandle&, CommandCall& call) {
 void notify(AppHandle& app, CommandCall& call) {
   auto notification = read_notification(call);
   if (!notification) return call.responder.reject(notification.error().message);
-  spawn([app_name = app.context().config.product_name, notification = std::move(notification).value(), responder = call.responder]() mutable {
-    responder.settle(system_delivery().send(app_name, std::move(notification)));
+  spawn([sender = sender_of(app), notification = std::move(notification).value(), responder = call.responder]() mutable {
+    responder.settle(system_delivery().send(sender, std::move(notification)));
   });
 }
 
@@ -85,7 +92,7 @@ class NotificationPlugin final : public Plugin {
 std::unique_ptr<Plugin> init() { return std::make_unique<NotificationPlugin>(); }
 
 Result<void> show(const AppHandle& app, const Notification& notification) {
-  return system_delivery().send(app.context().config.product_name, notification);
+  return system_delivery().send(sender_of(app), notification);
 }
 
 }  // namespace casement::notification

@@ -8,8 +8,8 @@
 
 namespace casement::notification {
 
-// Shows one notification from `app_name`; blocks until the system has taken
+// Shows one notification from `sender`; blocks until the system has taken
 // it or refused it. Called from one thread only, never the event loop's.
-Result<void> deliver_to_system(const std::string& app_name, const Notification& notification);
+Result<void> deliver_to_system(const Sender& sender, const Notification& notification);
 
 }  // namespace casement::notification

@@ -80,6 +80,10 @@ std::vector<std::string> AppHandle::startup_links() const {
   return state_->platform ? state_->platform->startup_links() : std::vector<std::string>{};
 }
 
+void AppHandle::request_autostart(std::vector<std::string> command_line, std::string reason) const {
+  if (state_->platform) state_->platform->request_autostart(std::move(command_line), std::move(reason));
+}
+
 void AppHandle::on_links(std::function<void(std::vector<std::string>)> handler) const {
   if (state_->platform) state_->platform->on_links(std::move(handler));
 }

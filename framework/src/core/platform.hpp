@@ -44,6 +44,7 @@ struct WindowSpec {
   int min_width = 0;
   int min_height = 0;
   std::string user_agent;  // empty: the engine's own
+  bool visible = true;
   std::vector<PageScript> scripts;
   // Main-frame navigations; true lets the navigation go ahead.
   std::function<bool(std::string_view url)> decide_navigation;
@@ -90,6 +91,8 @@ class NativeWindow {
   virtual void close() {}
   // Hands a message to the bridge of the top document.
   virtual void send_to_page(const std::string& /*message*/) {}
+  // Loads the handler page a document registered for the link's scheme.
+  virtual void open_with_page_handler(const std::string& /*link*/) {}
 };
 
 // Everything a back end needs to show one tray icon, already checked.
@@ -144,6 +147,9 @@ class Platform {
   // Links handed to the running application go to `handler`, on the loop
   // thread; an empty handler stops them.
   virtual void on_links(std::function<void(std::vector<std::string>)> /*handler*/) {}
+
+  // Asks the desktop to start the application with the session.
+  virtual void request_autostart(std::vector<std::string> /*command_line*/, std::string /*reason*/) {}
 
   // Called on the loop thread. Back ends without a tray refuse.
   virtual Result<std::unique_ptr<NativeTray>> create_tray(TraySpec) {

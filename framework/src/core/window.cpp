@@ -40,6 +40,11 @@ WindowBuilder& WindowBuilder::min_inner_size(int width, int height) {
   return *this;
 }
 
+WindowBuilder& WindowBuilder::visible(bool visible) {
+  settings_->spec.visible = visible;
+  return *this;
+}
+
 WindowBuilder& WindowBuilder::user_agent(std::string user_agent) {
   settings_->spec.user_agent = std::move(user_agent);
   return *this;
@@ -292,6 +297,10 @@ Result<void> Window::unminimize() {
 
 Result<void> Window::close() {
   return request(state_, [](detail::NativeWindow& native) { native.close(); });
+}
+
+Result<void> Window::open_with_page_handler(const url::Url& link) {
+  return request(state_, [href = link.href()](detail::NativeWindow& native) { native.open_with_page_handler(href); });
 }
 
 Result<void> Window::set_focus() {

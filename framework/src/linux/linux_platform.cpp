@@ -3,6 +3,7 @@
 
 #include "core/platform.hpp"
 #include "desktop/activation_token.hpp"
+#include "desktop/background_portal.hpp"
 #include "downloads/downloads.hpp"
 #include "gobject.hpp"
 #include "desktop/launch_links.hpp"
@@ -108,6 +109,10 @@ class LinuxPlatform final : public Platform {
 
   void on_links(std::function<void(std::vector<std::string>)> handler) override {
     links_handler_ = std::move(handler);
+  }
+
+  void request_autostart(std::vector<std::string> command_line, std::string reason) override {
+    linux_backend::request_background_autostart(command_line, reason);
   }
 
   Result<std::unique_ptr<NativeTray>> create_tray(TraySpec spec) override {

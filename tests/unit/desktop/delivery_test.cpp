@@ -52,20 +52,20 @@ struct Fixture {
   System* system = new System;
   Delivery* delivery;
   explicit Fixture(std::chrono::milliseconds wait, std::size_t queue = 4)
-      : delivery(new Delivery([s = system](const std::string& a, const Notification& n) { return s->deliver(a, n); },
+      : delivery(new Delivery([s = system](const Sender& a, const Notification& n) { return s->deliver(a.app_name, n); },
                               {wait, queue})) {}
   std::future<Result<void>> send_later(std::string title) {
-    return std::async(std::launch::async, [this, title] { return delivery->send("app", {title, ""}); });
+    return std::async(std::launch::async, [this, title] { return delivery->send({"app", ""}, {title, ""}); });
   }
 };
 
 TEST(Delivery, PassesTitleBodyAndNameAndTheSystemsRefusal) {
   Fixture f(10s);
-  ASSERT_TRUE(f.delivery->send("Velto Desktop", {"Hello", ""}));
+  ASSERT_TRUE(f.delivery->send({"Velto Desktop", ""}, {"Hello", ""}));
   EXPECT_EQ(std::vector<std::string>{"Velto Desktop|Hello|"}, f.system->seen());
 
   f.system->set(false, "no server");
-  auto refused = f.delivery->send("Velto Desktop", {"t", "b"});
+  auto refused = f.delivery->send({"Velto Desktop", ""}, {"t", "b"});
   ASSERT_FALSE(refused);
   EXPECT_EQ("no server", refused.error().message);
 }
@@ -79,10 +79,10 @@ TEST(Delivery, AHungSystemCostsTheCallerTheBoundThenAnErrorAndWaitingOnesAreDrop
   ASSERT_FALSE(timed_out);
   EXPECT_EQ("the notification server did not answer within 100 ms", timed_out.error().message);
 
-  EXPECT_FALSE(f.delivery->send("app", {"second", ""}));  // waits behind it, then gives up
+  EXPECT_FALSE(f.delivery->send({"app", ""}, {"second", ""}));  // waits behind it, then gives up
 
   f.system->set(false);
-  ASSERT_TRUE(f.delivery->send("app", {"third", ""}));
+  ASSERT_TRUE(f.delivery->send({"app", ""}, {"third", ""}));
   // The first was with the system already; the second's caller had given up before its turn.
   EXPECT_EQ((std::vector<std::string>{"app|first|", "app|third|"}), f.system->seen());
 }

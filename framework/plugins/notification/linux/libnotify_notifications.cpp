@@ -31,20 +31,33 @@ void drain(GMainContext* context) {
 
 bool valid_utf8(const std::string& text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
 
+// Desktops group a notification under the application whose desktop entry
+// it names, show that entry's icon and apply its do-not-disturb and per-app
+// settings.
+void name_the_sender(NotifyNotification* shown, const Sender& sender) {
+  if (sender.desktop_entry.empty() || !valid_utf8(sender.desktop_entry)) return;
+  notify_notification_set_hint(shown, "desktop-entry", g_variant_new_string(sender.desktop_entry.c_str()));
+}
+
 }  // namespace
 
-Result<void> deliver_to_system(const std::string& app_name, const Notification& notification) {
+Result<void> deliver_to_system(const Sender& sender, const Notification& notification) {
   GMainContext* context = private_context();
   if (!valid_utf8(notification.title) || !valid_utf8(notification.body)) {
     return Error{"the notification's title or body is not valid UTF-8 text without NUL characters"};
   }
-  if (!notify_is_initted() && !notify_init(app_name.c_str())) {
+  if (!notify_is_initted() && !notify_init(sender.app_name.c_str())) {
     return Error{"the notification service could not be set up"};
   }
-  notify_set_app_name(app_name.c_str());
+  notify_set_app_name(sender.app_name.c_str());
 
+  // The application's name goes with every notification; its icon is the
+  // theme icon named like its desktop entry.
+  const bool named = !sender.desktop_entry.empty() && valid_utf8(sender.desktop_entry);
   auto shown = glib::GRef<NotifyNotification>::adopt(
-      notify_notification_new(notification.title.c_str(), notification.body.c_str(), nullptr));
+      notify_notification_new(notification.title.c_str(), notification.body.c_str(),
+                              named ? sender.desktop_entry.c_str() : nullptr));
+  name_the_sender(shown.get(), sender);
   GError* raw = nullptr;
   bool ok = notify_notification_show(shown.get(), &raw);
   glib::Error error(raw);

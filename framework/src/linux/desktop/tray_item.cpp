@@ -1,6 +1,7 @@
 #include "desktop/tray_item.hpp"
 
 #include "desktop/activity.hpp"
+#include "desktop/app_badge.hpp"
 
 #include <unistd.h>
 
@@ -129,17 +130,29 @@ Result<void> StatusNotifierItem::export_item() {
   activity_watch_ = watch_activity([this] {
     g_dbus_connection_emit_signal(bus_.get(), nullptr, item_path, item_interface, "NewToolTip", nullptr, nullptr);
   });
+  // The badge's count shows in the tooltip; while it is up the item asks
+  // for attention, which hosts that support it show on the icon.
+  badge_watch_ = watch_app_badge([this] {
+    g_dbus_connection_emit_signal(bus_.get(), nullptr, item_path, item_interface, "NewToolTip", nullptr, nullptr);
+    g_dbus_connection_emit_signal(bus_.get(), nullptr, item_path, item_interface, "NewStatus",
+                                  g_variant_new("(s)", status()), nullptr);
+  });
   return {};
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
   if (activity_watch_) unwatch_activity(activity_watch_);
+  if (badge_watch_) unwatch_app_badge(badge_watch_);
   g_cancellable_cancel(cancellable_.get());
   if (watch_id_) g_bus_unwatch_name(watch_id_);
   if (own_id_) g_bus_unown_name(own_id_);
   menu_.reset();
   if (object_id_) g_dbus_connection_unregister_object(bus_.get(), object_id_);
   flush();
+}
+
+const char* StatusNotifierItem::status() {
+  return app_badge().shown ? "NeedsAttention" : "Active";
 }
 
 void StatusNotifierItem::flush() { g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr); }
@@ -209,11 +222,18 @@ GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, co
   const std::string_view name(property);
   if (name == "Category") return g_variant_new_string("ApplicationStatus");
   if (name == "Id") return g_variant_new_string(item->spec_.id.c_str());
-  if (name == "Status") return g_variant_new_string("Active");
+  if (name == "Status") return g_variant_new_string(status());
   if (name == "WindowId") return g_variant_new_int32(0);
   if (name == "IconPixmap") return g_variant_ref(item->icon_pixmap_.get());
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return no_pixmaps();
-  if (name == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), activity_text().c_str(), "");
+  if (name == "ToolTip") {
+    // The badge's line first, what the application is busy with below it.
+    auto badge = detail::badge_line(app_badge());
+    const std::string& busy = activity_text();
+    const std::string& title = badge.empty() ? busy : badge;
+    const std::string description = badge.empty() ? "" : busy;
+    return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), title.c_str(), description.c_str());
+  }
   if (name == "ItemIsMenu") return g_variant_new_boolean(item->spec_.menu_on_left_click);
   if (name == "Menu") return g_variant_new_object_path(menu_path);
   if (name == "Title" || name == "IconThemePath" || name == "IconName" || name == "OverlayIconName" ||

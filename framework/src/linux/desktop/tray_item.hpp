@@ -33,6 +33,7 @@ class StatusNotifierItem final : public detail::NativeTray {
   void register_with_watcher();
   void deliver(const TrayEvent& event, GDBusMethodInvocation* invocation);
   void flush();
+  static const char* status();
 
   static void on_method_call(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                              const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
@@ -56,6 +57,7 @@ class StatusNotifierItem final : public detail::NativeTray {
   bool name_owned_ = false;
   bool watcher_present_ = false;
   unsigned activity_watch_ = 0;
+  unsigned badge_watch_ = 0;
 };
 
 }  // namespace casement::linux_backend

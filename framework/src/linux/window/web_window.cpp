@@ -4,6 +4,7 @@
 #include "web/engine_settings.hpp"
 #include "web/http_authentication.hpp"
 #include "window/file_chooser.hpp"
+#include "window/link_overlay.hpp"
 #include "window/printing.hpp"
 #include "window/window_presenter.hpp"
 #include "window/web_notifications.hpp"
@@ -85,15 +86,30 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
   if (s.web_app.notifications) attach_web_notifications(self->view_.get(), window);
   if (!s.web_app.origin.empty()) self->file_drop_ = FileDrop::attach(self->view_.get(), s.web_app.origin, s.title);
   if (s.web_app.own_windows) self->own_windows_ = std::make_unique<OwnWindows>(application, s, window);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_.get()));
+  GtkWidget* content = GTK_WIDGET(self->view_.get());
+  if (s.extras.link_overlay) {
+    self->link_overlay_ = LinkOverlay::wrap(self->view_.get());
+    content = self->link_overlay_->widget();
+  }
+  gtk_container_add(GTK_CONTAINER(window), content);
 
   self->connect_signals();
   self->extras_ = WindowExtrasHost::attach(application, window, self->view_.get(), s);
+  if (s.extras.web_app) {
+    // After the first page, and like it with the kept session cookies.
+    auto load = [navigation = std::weak_ptr(self->navigation_)](const std::string& url) {
+      after_session_cookies_restored([navigation, url] {
+        if (auto policy = navigation.lock()) policy->load(url);
+      });
+    };
+    self->web_app_ = WebAppHost::attach(application, window, self->view_.get(), s, std::move(load));
+  }
   // The first page goes with the kept session cookies.
   after_session_cookies_restored([navigation = std::weak_ptr(self->navigation_), url = s.url] {
     if (auto policy = navigation.lock()) policy->load(url);
   });
-  gtk_widget_show_all(GTK_WIDGET(window));
+  // A hidden window's page loads all the same; show() maps it as it is.
+  gtk_widget_show_all(s.visible ? GTK_WIDGET(window) : content);
   return self;
 }
 
@@ -174,6 +190,10 @@ void WebWindow::present(PresentReason reason) {
 
 void WebWindow::close() {
   if (!destroyed_) gtk_window_close(window_.get());
+}
+
+void WebWindow::open_with_page_handler(const std::string& link) {
+  if (!destroyed_ && web_app_) web_app_->open_with_page_handler(link);
 }
 
 void WebWindow::send_to_page(const std::string& message) {

@@ -15,6 +15,8 @@
 #include "web/page_relay.hpp"
 #include "window/file_drop.hpp"
 #include "window/own_windows.hpp"
+#include "window/link_overlay.hpp"
+#include "window/web_app.hpp"
 #include "window/window_extras.hpp"
 
 #include <casement/context.hpp>
@@ -40,6 +42,7 @@ class WebWindow final : public detail::NativeWindow {
   void present(PresentReason reason) override;
   void close() override;
   void send_to_page(const std::string& message) override;
+  void open_with_page_handler(const std::string& link) override;
 
  private:
   explicit WebWindow(detail::WindowSpec spec);
@@ -62,6 +65,8 @@ class WebWindow final : public detail::NativeWindow {
   std::unique_ptr<DownloadClaim> downloads_;
   std::unique_ptr<OwnWindows> own_windows_;
   std::unique_ptr<FileDrop> file_drop_;
+  std::unique_ptr<LinkOverlay> link_overlay_;
+  std::unique_ptr<WebAppHost> web_app_;
   bool destroyed_ = false;
 };
 
