@@ -64,7 +64,7 @@ RunEnd run_with(const ContextFactory& make_context, std::vector<std::string> arg
   auto built = build_context(make_context);
   if (auto* end = std::get_if<RunEnd>(&built)) return *end;
   auto& context = std::get<casement::Context>(built);
-  auto parts = prepare_shell(context);
+  auto parts = prepare_shell(context, arguments);
   if (!parts) return RunEnd{1, parts.error().message};
   auto builder = assemble(std::move(parts).value());
   builder.arguments(std::move(arguments));

@@ -15,13 +15,13 @@
 
 namespace velto {
 
-casement::Result<ShellParts> prepare_shell(const casement::Context& context) {
+casement::Result<ShellParts> prepare_shell(const casement::Context& context, const std::vector<std::string>& arguments) {
   auto start = casement::url::Url::parse(std::string(service_origin) + std::string(start_path));
   if (!start) return casement::Error{"valid start URL: " + start.error().message};
   auto icon = casement::decode_png(context.tray_icon_png);
   if (!icon) return casement::Error{"failed to decode embedded tray icon: " + icon.error().message};
   return ShellParts{std::move(start).value(), std::move(icon).value(),
-                    read_start_options(casement::process_arguments())};
+                    read_start_options(arguments)};
 }
 
 // The order matters: the window and the tray exist before any sign-in link

@@ -17,7 +17,7 @@ struct ShellParts {
 
 // Fails with the text the process ends with (status 1): "valid start URL: …"
 // or "failed to decode embedded tray icon: …".
-casement::Result<ShellParts> prepare_shell(const casement::Context& context);
+casement::Result<ShellParts> prepare_shell(const casement::Context& context, const std::vector<std::string>& arguments);
 
 // Attaches the shell's pieces to the running application, once, on the
 // event-loop thread.

@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
                                                  : velto::ContextFactory(velto::generate_context));
   if (auto* end = std::get_if<velto::RunEnd>(&built)) return report(*end);
   auto& context = std::get<casement::Context>(built);
-  auto parts = velto::prepare_shell(context);
+  std::vector<std::string> arguments(argv, argv + argc);
+  auto parts = velto::prepare_shell(context, arguments);
   if (!parts) return report({1, parts.error().message});
   auto setup = [=, shell_parts = std::move(parts).value()](casement::AppHandle& app) -> casement::Result<void> {
     if (!bare_label.empty()) {
@@ -183,7 +184,6 @@ int main(int argc, char** argv) {
     return result;
   };
   auto builder = velto::assemble(casement::SetupStep(std::move(setup)));
-  std::vector<std::string> arguments(argv, argv + argc);
   builder.arguments(arguments);
   auto result = builder.run(std::move(context));
   auto end = velto::run_end(result, builder.restart_requested());

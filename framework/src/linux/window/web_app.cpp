@@ -83,7 +83,7 @@ void WebAppHost::keep_handler(const WebAppMessage& message, const std::string& s
   auto* registration = std::get_if<detail::HandlerRegistration>(&checked);
   if (!registration) return;
   auto settings = read_window_settings(settings_path_);
-  auto kept = detail::read_protocol_handler(settings, registration->scheme);
+  auto kept = detail::read_protocol_handler(settings.text, registration->scheme);
   std::optional<std::string> next;
   if (registering) {
     next = registration->url_template;
@@ -91,8 +91,8 @@ void WebAppHost::keep_handler(const WebAppMessage& message, const std::string& s
     return;  // unregistering another page's handler changes nothing
   }
   if (kept == next) return;
-  auto text = detail::with_protocol_handler(settings, registration->scheme, next);
-  if (!write_window_settings(settings_path_, text)) {
+  auto text = detail::with_protocol_handler(settings.text, registration->scheme, next);
+  if (!write_window_settings(settings_path_, text, settings.damaged)) {
     std::fprintf(stderr, "cannot keep the %s: handler in %s\n", registration->scheme.c_str(), settings_path_.c_str());
   }
 }
@@ -100,7 +100,7 @@ void WebAppHost::keep_handler(const WebAppMessage& message, const std::string& s
 void WebAppHost::open_with_page_handler(const std::string& link) {
   auto scheme = scheme_of(link);
   std::optional<std::string> handler;
-  if (!settings_path_.empty()) handler = detail::read_protocol_handler(read_window_settings(settings_path_), scheme);
+  if (!settings_path_.empty()) handler = detail::read_protocol_handler(read_window_settings(settings_path_).text, scheme);
   if (!handler) {
     static bool said = false;
     if (!said) {
