@@ -68,7 +68,7 @@ class Links(BedTestCase):
         # Running programs is not even granted to pages: the gate refuses it first.
         for name, expected in (("file", "is not allowed; the target must match"),
                                ("javascript", "is not allowed; the target must match"),
-                               ("no-path", "path must be a string"),
+                               ("no-path", "invalid args `path` for command `open`: command open missing required key path"),
                                ("execute", "not allowed"),
                                ("spawn", "not allowed")):
             with self.subTest(name):

@@ -132,7 +132,8 @@ class Navigation(BedTestCase):
         report = bed.reports.wait_for(lambda r: isinstance(r.get("data"), dict) and r["data"].get("kind") == "opener",
                                       what="the page's answers")["data"]
         self.assertEqual(["ok", "ok", "Not allowed to open url file:///etc/passwd",
-                          "Not allowed to open url javascript:alert(1)", "open_url: url must be a string"],
+                          "Not allowed to open url javascript:alert(1)",
+                          "invalid args `url` for command `open_url`: command open_url missing required key url"],
                          report["answers"])
         bed.record("opened").wait_for(opened("https://other.test/by-page"))
         bed.record("opened").wait_for(opened("mailto:a@other.test"))

@@ -16,9 +16,9 @@ using detail::local_url;
 
 // Serves the assets of one run on the local scheme for as long as it lives
 // (made and destroyed on the loop thread). The engine keeps a scheme's
-// handler for the life of its default context, so the handler is registered
-// with it once; it serves whatever run is current, and refuses every request
-// when none is.
+// handler for the life of the web context (web_context()), so the handler
+// is registered with it once; it serves whatever run is current, and refuses
+// every request when none is.
 class LocalScheme {
  public:
   // Every response carries `headers` (see detail::local_response_headers).
