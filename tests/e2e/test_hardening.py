@@ -335,7 +335,7 @@ function until_refused(make, most) {
   }
   return next();
 }
-var chunk = "x".repeat(4 << 20);  // 4 MiB of text
+var chunk = "x".repeat(16 << 20);  // 16 MiB of text
 until_refused(function () { return core.invoke("plugin:event|listen", {event: "mail"}); }, 1100)
 .then(function (r) { bedReport({kind: "limit", name: "listeners", made: r.made, error: r.error}); })
 .then(function () {
@@ -343,7 +343,7 @@ until_refused(function () { return core.invoke("plugin:event|listen", {event: "m
 }).then(function (r) { bedReport({kind: "limit", name: "stores", made: r.made, error: r.error}); })
 .then(function () { return core.invoke("plugin:store|get_store", {path: "page-0.json"}); })
 .then(function (rid) {
-  return until_refused(function (i) { return core.invoke("plugin:store|set", {rid: rid, key: "k" + i, value: chunk}); }, 40);
+  return until_refused(function (i) { return core.invoke("plugin:store|set", {rid: rid, key: "k" + i, value: chunk}); }, 10);
 }).then(function (r) { bedReport({kind: "limit", name: "store bytes", made: r.made, error: r.error}); })
 .then(function () {
   return until_refused(function (i) { return core.invoke("plugin:opener|open_url", {url: "https://other.test/n" + i}); }, 40);
@@ -369,7 +369,7 @@ class PageLimits(BedTestCase):
         expected = {
             "listeners": (1000, "listeners already"),
             "stores": (63, "too many stores"),  # and the application's own drafts store
-            "store bytes": (15, "MiB; nothing was set"),
+            "store bytes": (3, "MiB; nothing was set"),  # 48 MiB kept; a fourth 16 MiB would pass 64
             "hand-overs": (20, "URLs were handed to the system within the last minute"),
         }
         for name, (made, error) in expected.items():
