@@ -109,6 +109,13 @@ WebKitWebView* OwnWindows::open(WebKitWebView* opener, WebKitNavigationAction* a
 
   g_signal_connect(view, "ready-to-show", G_CALLBACK(on_ready_to_show), child.get());
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), child.get());
+  // A print view may print on load, before the engine says it is ready to
+  // show: its print dialog needs the window on screen first.
+  g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView* from, WebKitPrintOperation*, gpointer one) -> gboolean {
+                     on_ready_to_show(from, one);
+                     return FALSE;
+                   }),
+                   child.get());
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title), child.get());
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), child.get());
   children_.push_back(std::move(child));
@@ -117,6 +124,7 @@ WebKitWebView* OwnWindows::open(WebKitWebView* opener, WebKitNavigationAction* a
 
 void OwnWindows::on_ready_to_show(WebKitWebView* view, gpointer data) {
   auto* child = static_cast<Child*>(data);
+  if (gtk_widget_get_visible(GTK_WIDGET(child->window.get()))) return;
   GdkRectangle geometry{};
   webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
   auto size = detail::own_window_size(geometry.width, geometry.height);
