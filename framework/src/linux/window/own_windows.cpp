@@ -10,6 +10,8 @@
 #include "window/web_notifications.hpp"
 #include "window/window_extras.hpp"
 
+#include <casement/url/url.hpp>
+
 #include <libsoup/soup.h>
 
 #include <algorithm>
@@ -79,7 +81,12 @@ OwnWindows::~OwnWindows() = default;
 
 WebKitWebView* OwnWindows::open(WebKitWebView* opener, WebKitNavigationAction* action) {
   if (!spec_.web_app.own_windows) return nullptr;
-  if (!detail::opens_own_window(target_of(action), referrer_of(action), spec_.web_app.origin)) return nullptr;
+  auto target = target_of(action);
+  if (!detail::opens_own_window(target, referrer_of(action), spec_.web_app.origin)) return nullptr;
+  if (spec_.web_app.own_window_allowed) {
+    auto parsed = url::Url::try_parse(target);
+    if (!parsed || !spec_.web_app.own_window_allowed(*parsed)) return nullptr;
+  }
 
   auto child = std::make_unique<Child>();
   child->owner = this;
