@@ -34,7 +34,14 @@ casement::Result<casement::Window> create_main_window(casement::AppHandle& app, 
       .download_hosts(casement::url::host_and_subdomains(service_host()))
       // As in a browser: its own notifications and windows, and a sign-in
       // that outlives a restart.
-      .web_app({std::string(service_origin), true, true, casement::url::host_and_subdomains(service_host())})
+      .web_app({std::string(service_origin), true, true,
+                // Only the app's own pages: never a sign-in completion or another path
+                // that the main window would not show.
+                [](const casement::url::Url& url) {
+                  return decide_main_window_navigation(url, service_origin, service_host()).kind ==
+                         NavigationDecision::Kind::allow;
+                },
+                casement::url::host_and_subdomains(service_host())})
       .build();
 }
 

@@ -192,8 +192,8 @@ FRAME_OPENER = """<!doctype html><style>button {position: fixed; inset: 0; width
 PRINT_VIEW = """<!doctype html><title>Print view</title><script src="/static/app.js"></script>
 <h1>Lunch on Friday, from Ada Lovelace</h1><p>Shall we meet at noon by the river?</p>
 <script>
-window.addEventListener("load", function () {
-  window.print();
+window.addEventListener("load", function () { window.print(); });
+window.addEventListener("afterprint", function () {
   bedReport({kind: "printed", opener: window.opener !== null}).then(function () { window.close(); });
 });
 </script>"""

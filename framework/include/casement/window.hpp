@@ -88,6 +88,9 @@ struct WebAppRights {
   // page API), which the page may use and close; the same navigation hook,
   // navigation and download hosts, keys and context menu as this window.
   bool own_windows = false;
+  // Which URLs of the origin may open so (decided without side effects);
+  // none: every one. The others get the new-window hook, as before.
+  std::function<bool(const url::Url&)> own_window_allowed;
   // Hosts (as for navigation_hosts) whose session cookies are kept across
   // runs, as a browser that restores its last session keeps them.
   std::vector<std::string> session_cookie_hosts;

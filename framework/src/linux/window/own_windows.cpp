@@ -11,6 +11,8 @@
 #include "web/http_authentication.hpp"
 #include "window/window_extras.hpp"
 
+#include <casement/url/url.hpp>
+
 #include <libsoup/soup.h>
 
 #include <algorithm>
@@ -80,7 +82,12 @@ OwnWindows::~OwnWindows() = default;
 
 WebKitWebView* OwnWindows::open(WebKitWebView* opener, WebKitNavigationAction* action) {
   if (!spec_.web_app.own_windows) return nullptr;
-  if (!detail::opens_own_window(target_of(action), referrer_of(action), spec_.web_app.origin)) return nullptr;
+  auto target = target_of(action);
+  if (!detail::opens_own_window(target, referrer_of(action), spec_.web_app.origin)) return nullptr;
+  if (spec_.web_app.own_window_allowed) {
+    auto parsed = url::Url::try_parse(target);
+    if (!parsed || !spec_.web_app.own_window_allowed(*parsed)) return nullptr;
+  }
 
   auto child = std::make_unique<Child>();
   child->owner = this;
@@ -111,6 +118,13 @@ WebKitWebView* OwnWindows::open(WebKitWebView* opener, WebKitNavigationAction* a
 
   g_signal_connect(view, "ready-to-show", G_CALLBACK(on_ready_to_show), child.get());
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), child.get());
+  // A print view may print on load, before the engine says it is ready to
+  // show: its print dialog needs the window on screen first.
+  g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView* from, WebKitPrintOperation*, gpointer one) -> gboolean {
+                     on_ready_to_show(from, one);
+                     return FALSE;
+                   }),
+                   child.get());
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title), child.get());
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), child.get());
   children_.push_back(std::move(child));
@@ -119,6 +133,7 @@ WebKitWebView* OwnWindows::open(WebKitWebView* opener, WebKitNavigationAction* a
 
 void OwnWindows::on_ready_to_show(WebKitWebView* view, gpointer data) {
   auto* child = static_cast<Child*>(data);
+  if (gtk_widget_get_visible(GTK_WIDGET(child->window.get()))) return;
   GdkRectangle geometry{};
   webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
   auto size = detail::own_window_size(geometry.width, geometry.height);
