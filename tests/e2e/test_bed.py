@@ -58,7 +58,8 @@ class StandInService(BedTestCase):
 
         first = bed.requests.all()[0]
         self.assertEqual({"method": "GET", "scheme": "https", "port": 443, "host": "velto.test",
-                          "path": "/en/login", "user_agent": AGENT, "origin": None, "referer": None},
+                          "path": "/en/login", "user_agent": AGENT, "origin": None, "referer": None,
+                          "cookie": None},
                          {k: first[k] for k in first if k != "time"})
 
 

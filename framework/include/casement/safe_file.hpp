@@ -42,6 +42,9 @@ struct JsonFile {
 // file is missing; a file that is no object is damaged.
 JsonFile read_json_file(const std::string& path, std::size_t max_bytes);
 
+// The UTC time as it goes into the name of a file set aside: "20261218T070312Z".
+std::string utc_file_stamp();
+
 // Renames a damaged file out of the way, to "<path>.unreadable-<UTC stamp>"
 // ("-2", "-3", ... when taken), and returns the new name.
 Result<std::string> set_aside_file(const std::string& path);

@@ -2,6 +2,8 @@
 
 #include "store_files.hpp"
 
+#include <casement/safe_file.hpp>
+
 #include <algorithm>
 
 namespace casement::store {
@@ -264,7 +266,7 @@ Result<void> FileStore::write() {
 // it; the store's file is there at every moment. The caller holds write_mutex_.
 Result<void> FileStore::write_text_locked(const FileText& text, std::uint64_t changes) {
   if (file_unreadable_) {
-    auto kept = keep_aside(*fs_, path_, utc_stamp());
+    auto kept = keep_aside(*fs_, path_, utc_file_stamp());
     if (!kept) return kept.error();
   }
   auto written = write_file_durably(*fs_, path_, text.pieces);
@@ -280,7 +282,7 @@ Result<std::string> FileStore::set_aside() {
     std::lock_guard lock(mutex_);
     text = file_text_locked();
   }
-  return write_aside(*fs_, path_, utc_stamp(), text.pieces);
+  return write_aside(*fs_, path_, utc_file_stamp(), text.pieces);
 }
 
 }  // namespace casement::store

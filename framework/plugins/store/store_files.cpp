@@ -216,13 +216,4 @@ Result<std::string> write_aside(FileSystem& fs, const std::string& path, std::st
   return Error{"cannot set aside " + path + ": every name is taken"};
 }
 
-std::string utc_stamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-  return text;
-}
-
 }  // namespace casement::store

@@ -47,9 +47,6 @@ bool is_own_file_name(std::string_view file_name);
 Result<std::string> write_aside(FileSystem& fs, const std::string& path, std::string_view stamp,
                                 const std::vector<std::string_view>& pieces);
 
-// The current UTC time as 20261215T101500Z.
-std::string utc_stamp();
-
 std::string folder_of(const std::string& path);
 
 }  // namespace casement::store

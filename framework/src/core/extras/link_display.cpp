@@ -1,4 +1,5 @@
 #include "link_display.hpp"
+#include "ascii_text.hpp"
 
 #include <casement/url/url.hpp>
 
@@ -8,12 +9,6 @@
 namespace casement::detail {
 
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
-}
 
 std::string_view trimmed(std::string_view text) {
   auto first = text.find_first_not_of(" \t\r\n");

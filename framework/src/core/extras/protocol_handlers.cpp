@@ -1,4 +1,5 @@
 #include "protocol_handlers.hpp"
+#include "ascii_text.hpp"
 
 #include <casement/url/percent_encode.hpp>
 #include <casement/url/url.hpp>
@@ -13,12 +14,6 @@
 namespace casement::detail {
 
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
-}
 
 HandlerRefusal security_error(std::string message) { return {"SecurityError", std::move(message)}; }
 HandlerRefusal syntax_error(std::string message) { return {"SyntaxError", std::move(message)}; }

@@ -33,15 +33,6 @@ class Descriptor {
   int fd_;
 };
 
-std::string utc_stamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
-}
-
 }  // namespace
 
 Result<std::optional<std::string>> read_regular_file(const std::string& path, std::size_t max_bytes) {
@@ -106,7 +97,7 @@ JsonFile read_json_file(const std::string& path, std::size_t max_bytes) {
 }
 
 Result<std::string> set_aside_file(const std::string& path) {
-  const std::string base = path + ".unreadable-" + utc_stamp();
+  const std::string base = path + ".unreadable-" + utc_file_stamp();
   for (int attempt = 1; attempt < 100; ++attempt) {
     std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
     // link + unlink rather than rename: an existing name is never replaced.
@@ -121,6 +112,15 @@ Result<std::string> set_aside_file(const std::string& path) {
     return Error{"cannot set aside " + path + ": " + std::strerror(errno)};
   }
   return Error{"cannot set aside " + path + ": too many files set aside"};
+}
+
+std::string utc_file_stamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+  return text;
 }
 
 }  // namespace casement
