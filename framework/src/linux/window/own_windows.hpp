@@ -8,8 +8,9 @@
 // views, picture viewers, a message in a window of its own). The window has
 // the size the features ask (within bounds), the opener window's navigation
 // hook, navigation filter and guard, download hosts, keys, find bar,
-// context menu, printing and file chooser, its notifications rules, and no
-// page bridge. The page's window.close() or the window's close button
+// context menu, printing and file chooser, and its notifications rules. The
+// engine gives a related view its opener's content manager, so the opener
+// window's scripts (the page API and its relay) run there too. The page's window.close() or the window's close button
 // really closes it.
 
 #include "core/platform.hpp"
