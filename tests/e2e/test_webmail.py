@@ -243,11 +243,10 @@ class OwnWindows(BedTestCase):
         self.assertTrue(bed.reports.wait_for(is_report("printed"), 20, "print() to return")["data"]["opener"])
         wait_until(lambda: not windows_named(bed, "Print view"), 20, "the print view to close itself")
 
-        # The picture viewer: a window of the size asked for, without the page bridge; the
-        # opener closes it.
+        # The picture viewer: a window of the size asked for; the opener closes it.
         bed.driver.click_element("viewer", start)
         viewer = bed.reports.wait_for(is_report("viewer", search=""), 20, "the picture viewer")["data"]
-        self.assertEqual((True, "undefined", [420, 300]), (viewer["opener"], viewer["bridge"], viewer["size"]))
+        self.assertEqual((True, [420, 300]), (viewer["opener"], viewer["size"]))
         wait_until(lambda: windows_named(bed, "Picture"), 20, "the picture viewer's window")
         bed.driver.activate()
         bed.driver.click_element("close-viewer", start)

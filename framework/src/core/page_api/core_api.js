@@ -6,9 +6,6 @@
 // "casement:answer" event, a page listener's event as "casement:event".
 (function () {
   "use strict";
-  // A window that a page opened (it has an opener) is no window of the
-  // application's own: it gets no page API.
-  if (window.opener) return;
   // Taken now, before any page script can replace them.
   var doc = document;
   var apply = Reflect.apply;

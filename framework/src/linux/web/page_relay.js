@@ -15,9 +15,6 @@
 // reply kept until one is ready.
 (function () {
   "use strict";
-  // A window that a page opened shares the opener's scripts (the engine
-  // gives a related view its opener's content manager) but not its bridge.
-  if (window.opener) return;
   var channel = window.webkit.messageHandlers.casement;
   var doc = document;
   var batch = null;      // {url, texts} of this task's requests, not sent yet

@@ -83,7 +83,13 @@ OwnWindows::~OwnWindows() = default;
 WebKitWebView* OwnWindows::open(WebKitWebView* opener, WebKitNavigationAction* action) {
   if (!spec_.web_app.own_windows) return nullptr;
   auto target = target_of(action);
-  if (!detail::opens_own_window(target, referrer_of(action), spec_.web_app.origin)) return nullptr;
+  auto referrer = referrer_of(action);
+  if (!detail::opens_own_window(target, referrer, spec_.web_app.origin)) return nullptr;
+  // The referrer names a document's address, not its origin: a sandboxed
+  // frame of the service's origin (whose origin is opaque) names the service
+  // too. Only the opener's top document is known not to be one.
+  const char* top = webkit_web_view_get_uri(opener);
+  if (!top || std::string_view(top).substr(0, std::string_view(top).find('#')) != referrer) return nullptr;
   if (spec_.web_app.own_window_allowed) {
     auto parsed = url::Url::try_parse(target);
     if (!parsed || !spec_.web_app.own_window_allowed(*parsed)) return nullptr;

@@ -1,16 +1,18 @@
 #pragma once
 // The windows a web application opens itself: a window.open of a URL of the
-// app's origin, asked by a document of that same origin (by the address the
-// engine's request gives as its referrer: the top document or a frame of
-// the app's origin; a frame or page of another origin, or a document that
-// sends no referrer, gets today's rules), opens a real toplevel on a view
-// related to the opener, so the page gets the window object back (print
-// views, picture viewers, a message in a window of its own). The window has
-// the size the features ask (within bounds), the opener window's navigation
-// hook, navigation filter and guard, download hosts, keys, find bar,
-// context menu, printing and file chooser, its notifications rules, and no
-// page bridge. The page's window.close() or the window's close button
-// really closes it.
+// app's origin (one the app allows), asked by the opener's top document of
+// that same origin (by the address the engine's request gives as its
+// referrer; a frame, whose referrer may name the service while its origin
+// is opaque, another origin, or a document that sends no referrer gets
+// today's rules), opens a real toplevel on a view related to the opener, so
+// the page gets the window object back (print views, picture viewers, a
+// message in a window of its own). The window has the size the features
+// ask (within bounds), the opener window's navigation hook, navigation
+// filter and guard, download hosts, keys, find bar, context menu, printing
+// and file chooser, and its notifications rules. The engine gives a related
+// view its opener's content manager, so the opener window's scripts (the
+// page API and its relay) run there too. The page's window.close() or the
+// window's close button really closes it.
 
 #include "core/platform.hpp"
 
