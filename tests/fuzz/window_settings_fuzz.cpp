@@ -1,7 +1,10 @@
 // Fuzz target for the window settings file reader. The input is the file's
 // text. Invariants: no crash, no sanitizer report, no hang; a zoom read is a
 // valid level; a damaged text is never written back (the new text holds only
-// the zoom and reads back as it); a good text keeps every other entry.
+// the zoom and reads back as it); a good text keeps every other entry. The
+// pages' scheme handlers kept in the same file: a kept template is an https
+// one with "%s", and one set is read back as set.
+#include "core/extras/protocol_handlers.hpp"
 #include "core/extras/window_settings.hpp"
 
 #include <casement/safe_file.hpp>
@@ -11,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -39,5 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (key != "windows") check(after->contains(key) && (*after)[key] == value);
     }
   }
+  if (auto handler = read_protocol_handler(text, "mailto")) check(handler->find("%s") != std::string::npos);
+  const std::string compose = "https://velto.test/compose?to=%s";
+  auto registered = with_protocol_handler(text, "mailto", compose);
+  check(read_protocol_handler(registered, "mailto") == compose);
+  check(!read_protocol_handler(with_protocol_handler(registered, "mailto", std::nullopt), "mailto"));
   return 0;
 }

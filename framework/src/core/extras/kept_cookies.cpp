@@ -1,5 +1,7 @@
 #include "kept_cookies.hpp"
 
+#include <casement/safe_file.hpp>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -52,7 +54,9 @@ std::string encode_kept_cookies(std::span<const KeptCookie> cookies) {
 
 std::optional<std::vector<KeptCookie>> decode_kept_cookies(std::string_view text) {
   if (text.size() > kept_cookies_max_file_bytes) return std::nullopt;
-  auto json = nlohmann::json::parse(text, nullptr, false);
+  auto parsed = parse_json_text(text);
+  if (!parsed) return std::nullopt;
+  const auto& json = *parsed;
   if (!json.is_object() || !json.contains("sessionCookies") || !json["sessionCookies"].is_array()) return std::nullopt;
   const auto& list = json["sessionCookies"];
   if (list.size() > kept_cookies_max_count) return std::nullopt;

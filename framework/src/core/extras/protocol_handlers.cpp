@@ -1,6 +1,7 @@
 #include "protocol_handlers.hpp"
 #include "ascii_text.hpp"
 
+#include <casement/safe_file.hpp>
 #include <casement/url/percent_encode.hpp>
 #include <casement/url/url.hpp>
 
@@ -18,10 +19,11 @@ namespace {
 HandlerRefusal security_error(std::string message) { return {"SecurityError", std::move(message)}; }
 HandlerRefusal syntax_error(std::string message) { return {"SyntaxError", std::move(message)}; }
 
+// The settings object, read with the same depth limit as the file itself.
 nlohmann::json parse_object(std::string_view text) {
-  auto json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return nlohmann::json::object();
-  return json;
+  auto json = parse_json_text(text);
+  if (!json || !json->is_object()) return nlohmann::json::object();
+  return std::move(*json);
 }
 
 int hex_value(char c) {

@@ -4,11 +4,9 @@
 #include "gobject.hpp"
 #include "web/website_data.hpp"
 
-#include <libsoup/soup.h>
+#include <casement/safe_file.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <libsoup/soup.h>
 
 #include <cstdio>
 
@@ -34,38 +32,6 @@ struct Keeper {
 Keeper*& keeper() {
   static Keeper* state = nullptr;  // kept for the life of the process, as the web context
   return state;
-}
-
-enum class Read { missing, ok, damaged };
-
-// A regular file of at most the cap, read without following a link.
-Read read_file(const std::string& path, std::string& text, const char*& reason) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return Read::missing;
-    reason = errno == ELOOP ? "a link, not a file" : "cannot be opened";
-    return Read::damaged;
-  }
-  struct stat info {};
-  Read result = Read::ok;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    reason = "not a regular file";
-    result = Read::damaged;
-  } else if (static_cast<unsigned long long>(info.st_size) > detail::kept_cookies_max_file_bytes) {
-    reason = "larger than 1 MiB";
-    result = Read::damaged;
-  } else {
-    text.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = read(fd, text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    text.resize(done);
-  }
-  close(fd);
-  return result;
 }
 
 SoupSameSitePolicy same_site_policy(const std::string& text) {
@@ -177,23 +143,17 @@ void keep_session_cookies(WebKitCookieManager* cookies, const std::string& data_
   keeper() = state;
   glib::Text path(g_build_filename(data_folder.c_str(), file_name, nullptr));
   state->path = path.get();
-  std::string text;
-  const char* reason = "";
   std::vector<KeptCookie> kept;
-  switch (read_file(state->path, text, reason)) {
-    case Read::missing:
-      break;
-    case Read::damaged:
-      set_aside(state->path, reason);
-      break;
-    case Read::ok:
-      if (auto decoded = detail::decode_kept_cookies(text)) {
-        kept = std::move(*decoded);
-        state->written = std::move(text);
-      } else {
-        set_aside(state->path, "not a file of kept cookies");
-      }
-      break;
+  auto read = read_regular_file(state->path, detail::kept_cookies_max_file_bytes);
+  if (!read) {
+    set_aside(state->path, read.error().message.c_str());
+  } else if (read.value()) {
+    if (auto decoded = detail::decode_kept_cookies(*read.value())) {
+      kept = std::move(*decoded);
+      state->written = std::move(*read.value());
+    } else {
+      set_aside(state->path, "not a file of kept cookies");
+    }
   }
   g_signal_connect(cookies, "changed", G_CALLBACK(on_changed), nullptr);
   restore(*state, kept);

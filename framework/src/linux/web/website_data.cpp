@@ -2,6 +2,8 @@
 
 #include "gobject.hpp"
 
+#include <casement/safe_file.hpp>
+
 #include <glib/gstdio.h>
 
 #include <fcntl.h>
@@ -94,14 +96,14 @@ void keep_cookies(WebKitCookieManager* cookies, const WebsiteDataFolders& folder
 }
 
 void set_aside(const std::string& path, const char* reason) {
-  char stamp[32];
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-  std::string aside = path + ".unreadable-" + stamp;
-  if (g_rename(path.c_str(), aside.c_str()) != 0) g_unlink(path.c_str());
-  std::fprintf(stderr, "%s: %s; set aside as %s, starting without it\n", path.c_str(), reason, aside.c_str());
+  auto aside = set_aside_file(path);
+  if (!aside) {
+    g_unlink(path.c_str());
+    std::fprintf(stderr, "%s: %s; removed (%s), starting without it\n", path.c_str(), reason,
+                 aside.error().message.c_str());
+    return;
+  }
+  std::fprintf(stderr, "%s: %s; set aside as %s, starting without it\n", path.c_str(), reason, aside.value().c_str());
 }
 
 }  // namespace casement::linux_backend

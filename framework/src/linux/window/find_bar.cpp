@@ -41,12 +41,18 @@ FindBar::~FindBar() {
 }
 
 void FindBar::build() {
+  // The bar floats over the page: in the overlay the page sits in already
+  // (the link line's), else in one put between the page and its container.
   GtkWidget* page = GTK_WIDGET(view_);
-  GtkWidget* overlay = gtk_overlay_new();
-  g_object_ref(page);
-  gtk_container_remove(GTK_CONTAINER(window_), page);
-  gtk_container_add(GTK_CONTAINER(overlay), page);
-  g_object_unref(page);
+  GtkWidget* container = gtk_widget_get_parent(page);
+  GtkWidget* overlay = container;
+  if (!GTK_IS_OVERLAY(container)) {
+    overlay = gtk_overlay_new();
+    g_object_ref(page);
+    gtk_container_remove(GTK_CONTAINER(container), page);
+    gtk_container_add(GTK_CONTAINER(overlay), page);
+    g_object_unref(page);
+  }
 
   entry_ = gtk_search_entry_new();
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), 24);
@@ -73,8 +79,10 @@ void FindBar::build() {
   gtk_widget_set_no_show_all(bar_, TRUE);
   gtk_widget_show_all(row);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), bar_);
-  gtk_container_add(GTK_CONTAINER(window_), overlay);
-  gtk_widget_show(overlay);
+  if (overlay != container) {
+    gtk_container_add(GTK_CONTAINER(container), overlay);
+    gtk_widget_show(overlay);
+  }
 }
 
 void FindBar::open() {
