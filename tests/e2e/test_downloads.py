@@ -152,19 +152,30 @@ function save(why) {
   bedReport({kind: "frame-saved", why: why, n: n++});
 }
 setTimeout(function () { save("alone"); }, 300);
-// The moment the user clicks in the top page (which tells the frame, as a page's own scripts may).
-window.addEventListener("message", function () { save("top-click"); });
+// The moment the user clicks in the top page (which tells the frame, as a page's own scripts may),
+// or the top page has just announced a data: download of its own.
+window.addEventListener("message", function (event) {
+  save(event.data === "after-intent" ? "after-intent" : "top-click");
+});
 </script>"""
 
 FRAME_SAVES_HOST = """<!doctype html><script src="/static/app.js"></script>
 <style>body {margin: 0} iframe {position: absolute; left: 0; top: 0; width: 400px; height: 130px; border: 0}
-button {position: absolute; left: 0; width: 300px; height: 40px}</style>
+button, a {position: absolute; left: 0; width: 300px; height: 40px; display: block}</style>
 <iframe src="https://other.test/frame-saves"></iframe>
 <button id="top-button" style="top: 200px" onclick="frames[0].postMessage('clicked', '*'); bedReport({kind: 'top-clicked'})">the top page's button</button>
-<button id="own-data" style="top: 260px" onclick="save('data:text/plain,own', 'own data.txt')">data</button>
-<button id="own-blob" style="top: 320px" onclick="save(window.URL.createObjectURL(new Blob(['own'])), 'own blob.txt')">blob</button>
+<a id="own-link" style="top: 260px" download="own link.txt" href="data:text/plain,own%20link">the page's own data: link</a>
+<button id="own-script" style="top: 300px" onclick="saveInPage('data:text/plain,own%20script', 'own script.txt')">a script's data: link</button>
+<button id="own-detached" style="top: 340px" onclick="save('data:text/plain,detached', 'detached.txt')">a detached data: link</button>
+<button id="own-blob" style="top: 380px" onclick="save(window.URL.createObjectURL(new Blob(['own'])), 'own blob.txt')">blob</button>
+<a id="own-cancelled" style="top: 420px" download="cancelled.txt" href="data:text/plain,cancelled"
+   onclick="event.preventDefault(); frames[0].postMessage('after-intent', '*')">a data: link that tells the frame</a>
 <script>
 function save(href, name) { var a = document.createElement("a"); a.href = href; a.download = name; a.click(); }
+function saveInPage(href, name) {
+  var a = document.createElement("a"); a.href = href; a.download = name;
+  document.body.appendChild(a); a.click(); a.remove();
+}
 </script>"""
 
 # Links and a script that leave the service, and the links' targets.
@@ -237,17 +248,29 @@ class HostileDownloads(DownloadsBed):
                     bed.driver.click_element(*click)
                 bed.reports.wait_for(lambda r, seen=seen: bed.reports.count(is_report("frame-saved", why=why)) > seen,
                                      what=f"the frame to save ({way})")
-        # The service page's own downloads after the frame's: a blob of its own is saved (once it is,
-        # the frame's would have been too); a data: URL, which does not tell who made it, is not.
-        refusal = "download refused: a data: URL does not tell which document made it"
-        said = bed.shells[0].stderr().count(refusal)
-        self.assertEqual(len(ways), said, "each of the frame's tries was refused, and said so")
-        bed.driver.click_element("own-data", start)
-        wait_until(lambda: bed.shells[0].stderr().count(refusal) > said, 20,
-                   "the shell to say why it refused the page's own data: download")
-        bed.driver.click_element("own-blob", start)
-        self.assertEqual(b"own", self.saved(bed, "own blob.txt"))
-        self.assertEqual(["own blob.txt"], os.listdir(self.downloads(bed)), "nothing of the frame's, no data: file")
+        refusal = "download refused: a data: URL that the page did not start from its own link"
+        stderr = bed.shells[0].stderr
+        self.assertEqual(len(ways), stderr().count(refusal), "each of the frame's tries was refused, and said so")
+        # The top page's own data: link, whose click it cancels to have its frame save another data:
+        # URL at once: the page's announcement does not let the frame's download through.
+        bed.driver.click_element("own-cancelled", start)
+        bed.reports.wait_for(is_report("frame-saved", why="after-intent"), what="the frame to save after the page")
+        wait_until(lambda: stderr().count(refusal) > len(ways), 20, "the frame's download to be refused")
+        # The service page's own downloads after the frame's: its data: links clicked by the user or
+        # by its script, and a blob of its own, are saved (once they are, the frame's would have been).
+        rows = (("own-link", "own link.txt", b"own link"), ("own-script", "own script.txt", b"own script"),
+                ("own-blob", "own blob.txt", b"own"))
+        for element, name, data in rows:
+            with self.subTest(element):
+                bed.driver.click_element(element, start)
+                self.assertEqual(data, self.saved(bed, name))
+        # A script's click on a link it never put in the document reaches no listener of the
+        # document, so the page announced nothing: refused like a frame's.
+        said = stderr().count(refusal)
+        bed.driver.click_element("own-detached", start)
+        wait_until(lambda: stderr().count(refusal) > said, 20, "the detached link's download to be refused")
+        self.assertEqual(sorted(name for _, name, _ in rows), sorted(os.listdir(self.downloads(bed))),
+                         "nothing of the frame's, no data: file but the page's own")
         self.assertEqual([], bed.record("notifications").all(lambda r: r["event"] == "notify" and
                                                                   "frame-" in r["summary"] + r["body"]))
 

@@ -22,11 +22,16 @@ std::optional<RelayMessage> read_relay_message(std::string_view text) {
   auto url = next_line(text, at);
   auto count_text = next_line(text, at);
   if (!origin || !url || !count_text) return std::nullopt;
+  if (*count_text == "download") {
+    std::string_view address = text.substr(at);
+    if (address.empty()) return std::nullopt;
+    return RelayMessage{std::string(*origin), std::string(*url), {}, std::string(address)};
+  }
   std::size_t count = 0;
   auto [end, failed] = std::from_chars(count_text->data(), count_text->data() + count_text->size(), count);
   if (failed != std::errc{} || end != count_text->data() + count_text->size() || count == 0) return std::nullopt;
 
-  RelayMessage message{std::string(*origin), std::string(*url), {}};
+  RelayMessage message{std::string(*origin), std::string(*url), {}, {}};
   std::string_view rest = text.substr(at);
   if (count == 1) {
     message.calls.emplace_back(rest);

@@ -1,6 +1,7 @@
 #include "downloads/downloads.hpp"
 
 #include "core/extras/download_files.hpp"
+#include "core/extras/download_intents.hpp"
 #include "core/extras/download_texts.hpp"
 #include "desktop/activity.hpp"
 #include "desktop/desktop_notices.hpp"
@@ -33,6 +34,10 @@ constexpr guint progress_interval_ms = 500;
 // Downloads that run at once. Saving attachments one by one never comes
 // near; a page that starts more is refused the rest, with a notice each.
 constexpr std::size_t most_running_downloads = 20;
+// The longest data: address a page may announce (the relay sends no longer
+// one): a contact card or a message saved from a web mail is far shorter,
+// and a page that saves more makes a blob: URL.
+constexpr std::size_t most_announced_bytes = 64 * 1024 * 1024;
 
 struct Job {
   GRef<WebKitDownload> download;
@@ -50,6 +55,7 @@ struct Job {
 struct Center {
   DownloadSettings settings;
   std::map<WebKitWebView*, std::vector<std::string>> claims;
+  std::map<WebKitWebView*, detail::DownloadIntents> intents;  // of claimed views
   std::map<WebKitDownload*, std::unique_ptr<Job>> jobs;
   unsigned last_id = 0;
   guint progress_timer = 0;
@@ -265,14 +271,25 @@ bool claimed(WebKitDownload* download) {
   return page && target && may_download(page, target, claim->second);
 }
 
+std::string digest_of(const char* address) {
+  glib::Text digest(g_compute_checksum_for_string(G_CHECKSUM_SHA256, address, -1));
+  return digest ? digest.get() : "";
+}
+
+std::int64_t now_ms() { return g_get_monotonic_time() / 1000; }
+
 // The engine does not say which document started a download, and a data:
 // URL carries no origin (a blob: URL carries its maker's, which
 // may_download checks): a frame of another site can make one and click it,
-// with or without the user's click, wherever the focus is. So no data:
-// download is saved.
-bool is_data_url(WebKitDownload* download) {
+// with or without the user's click, wherever the focus is. So a data:
+// download is saved only when the view's top document announced it, and
+// refused otherwise.
+bool is_unannounced_data_url(WebKitDownload* download) {
   const char* target = webkit_uri_request_get_uri(webkit_download_get_request(download));
-  return target && g_ascii_strncasecmp(target, "data:", 5) == 0;
+  if (!target || g_ascii_strncasecmp(target, "data:", 5) != 0) return false;
+  auto& intents = center().intents;
+  auto kept = intents.find(webkit_download_get_web_view(download));
+  return kept == intents.end() || !kept->second.take(digest_of(target), now_ms());
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -281,8 +298,8 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
     webkit_download_cancel(download);
     return;
   }
-  if (is_data_url(download)) {
-    std::fprintf(stderr, "download refused: a data: URL does not tell which document made it\n");
+  if (is_unannounced_data_url(download)) {
+    std::fprintf(stderr, "download refused: a data: URL that the page did not start from its own link\n");
     webkit_download_cancel(download);
     return;
   }
@@ -320,10 +337,23 @@ void handle_downloads(DownloadSettings settings) {
   g_signal_connect(web_context(), "download-started", G_CALLBACK(on_download_started), nullptr);
 }
 
+void expect_data_download(WebKitWebView* view, const std::string& origin, const std::string& address) {
+  auto& state = center();
+  auto claim = state.claims.find(view);
+  if (claim == state.claims.end() || address.size() > most_announced_bytes ||
+      g_ascii_strncasecmp(address.c_str(), "data:", 5) != 0) {
+    return;
+  }
+  state.intents[view].keep(origin, claim->second, digest_of(address.c_str()), now_ms());
+}
+
 DownloadClaim::DownloadClaim(WebKitWebView* view, std::vector<std::string> hosts) : view_(view) {
   center().claims[view] = std::move(hosts);
 }
 
-DownloadClaim::~DownloadClaim() { center().claims.erase(view_); }
+DownloadClaim::~DownloadClaim() {
+  center().claims.erase(view_);
+  center().intents.erase(view_);
+}
 
 }  // namespace casement::linux_backend

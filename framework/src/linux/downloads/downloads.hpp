@@ -6,8 +6,9 @@
 // Downloads of the whole process. Every download the engine starts comes
 // here, whoever started it. Only a download started while a claimed view
 // shows a page of that view's download hosts is saved (see
-// casement::downloads::may_download), never a data: URL (which does not tell
-// who made it), and at most 20 at once; every other one is cancelled before a
+// casement::downloads::may_download), a data: URL (which does not tell who
+// made it) only when the view's top document announced it first through its
+// relay (see detail::DownloadIntents), and at most 20 at once; every other one is cancelled before a
 // byte is kept. A saved download goes to the user's download folder, under a
 // hidden temporary name beside its final one (locked while it runs), and gets
 // its final, safe and unused name only once complete; a failed one leaves
@@ -35,6 +36,12 @@ void handle_downloads(DownloadSettings settings);
 
 // Lets `view` save the downloads of its pages on `hosts` ("example.com",
 // "*.example.com"), until the claim is dropped.
+// The top document of `view`, of `origin`, is about to download the data:
+// URL `address` (its relay saw the click on its own link). Kept for a few
+// seconds when the origin is one of the view's download hosts; a data:
+// download of that view is saved only against such an announcement.
+void expect_data_download(WebKitWebView* view, const std::string& origin, const std::string& address);
+
 class DownloadClaim {
  public:
   DownloadClaim(WebKitWebView* view, std::vector<std::string> hosts);

@@ -88,6 +88,11 @@ void PageRelay::hand_on(const std::string& text, HeldReply held) {
     webkit_script_message_reply_return_error_message(held.reply.get(), "malformed message: not a relay message");
     return;
   }
+  if (!message->download.empty()) {
+    if (on_download_announced_) on_download_announced_(message->origin, message->download);
+    give(std::move(held), {});
+    return;
+  }
   std::vector<std::string> answers = std::exchange(ready_, {});
   std::vector<std::string>* outer = std::exchange(gathering_, &answers);
   std::weak_ptr<PageRelay> weak = weak_from_this();

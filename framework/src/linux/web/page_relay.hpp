@@ -38,6 +38,12 @@ class PageRelay : public std::enable_shared_from_this<PageRelay> {
   // Hands a message to the relay of the top document (loop thread).
   void send(const std::string& message);
 
+  // Called with the origin of the top document and the address, when the
+  // relay tells of a click on one of that document's own links with a
+  // download name and a data: address: the download follows.
+  using DownloadAnnounced = std::function<void(const std::string& origin, const std::string& address)>;
+  void on_download_announced(DownloadAnnounced handler) { on_download_announced_ = std::move(handler); }
+
  private:
   // A message's reply, kept until its answers are ready.
   struct HeldReply {
@@ -63,6 +69,7 @@ class PageRelay : public std::enable_shared_from_this<PageRelay> {
   WebKitWebView* view_ = nullptr;  // not owned: the window owns it and drops the relay first
   std::function<void(detail::PageRequest)> on_request_;
   std::function<void()> on_document_gone_;
+  DownloadAnnounced on_download_announced_;
   // Answers carry the number of the document that asked; those of an
   // earlier document are dropped.
   std::uint64_t document_ = 0;

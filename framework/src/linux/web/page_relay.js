@@ -13,6 +13,12 @@
 // line saying whether answers are still owed ("1") or not ("0"), then the
 // answers, one a line. While answers are owed an empty message is out, its
 // reply kept until one is ready.
+//
+// A click in this document on one of its own links with a download name and
+// a data: address (the user's, or its scripts') is told to native code
+// before the download starts: the origin, the address, "download" where the
+// count goes, then the link's address. Only such a download of a data: URL
+// is saved; a frame cannot click in this document.
 (function () {
   "use strict";
   var channel = window.webkit.messageHandlers.casement;
@@ -82,6 +88,28 @@
     }
     batch.texts.push(text);
   });
+
+  // As native code takes no longer one.
+  var longestDataAddress = 64 * 1024 * 1024;
+  var dataAddress = /^data:/i;
+
+  function downloadLink(event) {
+    var path = event.composedPath();
+    for (var i = 0; i < path.length; i++) {
+      var node = path[i];
+      if (node instanceof HTMLAnchorElement) return node.hasAttribute("download") ? node : null;
+    }
+    return null;
+  }
+
+  window.addEventListener("click", function (event) {
+    var link = downloadLink(event);
+    if (!link || link.ownerDocument !== doc) return;
+    var address = link.href;
+    if (!dataAddress.test(address) || address.length > longestDataAddress) return;
+    var message = self.origin + "\n" + location.href + "\ndownload\n" + address;
+    channel.postMessage(message).then(function () {}, dropped);
+  }, true);
 
   window.casementDeliver = function (text) {
     toPage("casement:event", text);

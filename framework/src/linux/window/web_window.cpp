@@ -63,6 +63,11 @@ std::unique_ptr<WebWindow> WebWindow::create(GtkApplication* application, detail
                                 }},
                                s.navigation_hosts);
   if (!s.download_hosts.empty()) self->downloads_ = std::make_unique<DownloadClaim>(self->view_.get(), s.download_hosts);
+  if (self->downloads_ && self->relay_) {
+    self->relay_->on_download_announced([view = self->view_.get()](const std::string& origin, const std::string& address) {
+      expect_data_download(view, origin, address);
+    });
+  }
   if (!s.user_agent.empty()) {
     webkit_settings_set_user_agent(webkit_web_view_get_settings(self->view_.get()), s.user_agent.c_str());
   }
