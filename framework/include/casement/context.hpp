@@ -41,7 +41,6 @@ struct Config {
   std::string product_name;
   SemVer version;
   std::string identifier;  // reverse-DNS; names the per-user data folder
-  std::string dev_url;     // used only by development builds
   std::string frontend_dist;
   std::vector<WindowConfig> windows;
   bool with_global_page_api = false;

@@ -16,7 +16,7 @@ using casement::NamedText;
 
 const std::string good_manifest = R"({
   "product_name": "Demo", "version": "2.1.0", "identifier": "org.example.demo",
-  "build": {"dev_url": "http://localhost:1420/", "frontend_dist": "../dist"},
+  "build": {"frontend_dist": "../dist"},
   "app": {"security": {"capabilities": ["second", "first"]}},
   "package": {"name": "Demo", "version": "2.1.0", "package_name": "demo"}
 })";
@@ -75,9 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"manifest_not_an_object", "[1, 2]", capability("first"), {}, "m.json: expected an object"},
         Broken{"version", replaced(good_manifest, "\"2.1.0\"", "\"2.1\""), capability("first"), {},
                "m.json: version: \"2.1\" is not a semantic version"},
-        Broken{"dev_url", replaced(good_manifest, "http://localhost:1420/", "http//localhost"), capability("first"), {},
-               "m.json: build.dev_url: \"http//localhost\" is not an absolute http or https URL: it does not parse "
-               "(relative URL without a base)"},
+        Broken{"identifier", replaced(good_manifest, "org.example.demo", "org..demo"), capability("first"), {},
+               "m.json: identifier: \"org..demo\" is not a reverse-DNS identifier: it has an empty label"},
         Broken{"capability_pattern", good_manifest, capability("first", "https://exa mple.org/**"), {},
                "first.json: remote_urls[0]: \"https://exa mple.org/**\" is not a URL pattern: it contains a space or a "
                "control character"},

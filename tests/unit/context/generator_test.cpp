@@ -43,7 +43,7 @@ class ManifestFolder {
         {"product_name", "Demo"},
         {"version", "1.0.0"},
         {"identifier", "org.example.demo"},
-        {"build", {{"dev_url", "http://localhost:1420/"}, {"frontend_dist", "../dist"}}},
+        {"build", {{"frontend_dist", "../dist"}}},
         {"app", {{"windows", json::array()}, {"security", {{"capabilities", {"default"}}}}}},
         {"bundle", {{"icons", {"icons/32x32.png", "icons/other.ico"}}}},
         {"embed", {{"tray_icon", "icons/32x32.png"}}},
@@ -151,17 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "ASCII letters, digits and \"-\""},
         Broken{"identifier_empty_label", [](auto& f) { f.manifest["identifier"] = "org..demo"; },
                manifest_file + "identifier: \"org..demo\" is not a reverse-DNS identifier: it has an empty label"},
-        Broken{"dev_url_other_scheme", [](auto& f) { f.manifest["build"]["dev_url"] = "ftp://localhost/"; },
-               manifest_file +
-                   "build.dev_url: \"ftp://localhost/\" is not an absolute http or https URL: its scheme is not http "
-                   "or https"},
-        Broken{"dev_url_relative", [](auto& f) { f.manifest["build"]["dev_url"] = "/index.html"; },
-               manifest_file + "build.dev_url: \"/index.html\" is not an absolute http or https URL: it does not parse "
-                               "(relative URL without a base)"},
-        Broken{"dev_url_port", [](auto& f) { f.manifest["build"]["dev_url"] = "http://localhost:99999/"; },
-               manifest_file +
-                   "build.dev_url: \"http://localhost:99999/\" is not an absolute http or https URL: it does not parse "
-                   "(invalid port number)"},
+        Broken{"dev_url", [](auto& f) { f.manifest["build"]["dev_url"] = "http://localhost:1420/"; },
+               manifest_file + "build.dev_url: unknown key"},
         Broken{"local_file_protocol_on", [](auto& f) { f.manifest["app"]["security"]["local_file_protocol"] = true; },
                manifest_file + "app.security.local_file_protocol: is not supported (only false is)"},
         Broken{"misspelt_key", [](auto& f) { f.manifest["verison"] = "1.0.0"; }, manifest_file + "verison: unknown key"},

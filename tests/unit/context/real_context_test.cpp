@@ -51,7 +51,6 @@ TEST(RealContext, Identity) {
   EXPECT_EQ(config.product_name, "Velto Desktop");
   EXPECT_EQ(config.version.to_string(), PRODUCT_VERSION);
   EXPECT_EQ(config.identifier, "com.velto.desktop");
-  EXPECT_EQ(config.dev_url, "http://localhost:1420/");
   EXPECT_EQ(config.frontend_dist, "../dist");
 
   const casement::PackageInfo& package = context().package_info;

@@ -96,7 +96,8 @@ Result<ManifestValues> read_manifest(const json& manifest) {
   config.identifier = top.text("identifier", described("a reverse-DNS identifier", checks::check_identifier));
 
   Fields build = top.object("build", true);
-  config.dev_url = build.optional_text("dev_url", "", described("an absolute http or https URL", checks::check_http_url));
+  // A development server's address is no key of this framework: its windows load the compiled-in
+  // pages or their remote URLs, and an unused setting would only seem to work.
   config.frontend_dist = build.text("frontend_dist", check_not_empty);
   build.refuse_unknown_keys();
 

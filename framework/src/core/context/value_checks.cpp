@@ -62,15 +62,6 @@ Result<void> check_identifier(std::string_view text) {
   return {};
 }
 
-Result<void> check_http_url(std::string_view text) {
-  if (has_space_or_control(text)) return make_error("it contains a space or a control character");
-  auto parsed = url::Url::parse(text);
-  if (!parsed) return make_error("it does not parse (" + parsed.error().message + ")");
-  const std::string& scheme = parsed.value().scheme();
-  if (scheme != "http" && scheme != "https") return make_error("its scheme is not http or https");
-  return {};
-}
-
 // The pattern must spell out a scheme, "//" and a host: the URL pattern
 // syntax alone would read "https:/example.org/**" as any host with the path
 // "/example.org/**", which a capability never means.

@@ -13,9 +13,6 @@ namespace casement::context_checks {
 // Reverse-DNS: two or more dot-separated labels of ASCII letters, digits, hyphens.
 Result<void> check_identifier(std::string_view text);
 
-// An absolute http or https URL.
-Result<void> check_http_url(std::string_view text);
-
 // How capability URL patterns are compiled: an empty search or fragment and a
 // root path match anything there.
 url::UrlPatternOptions capability_pattern_options();
